@@ -44,6 +44,20 @@ private:
     std::atomic<int32_t> refs_{0};
 };
 
+// Adds further interfaces to a class built on FxComObject; they share its count and its interface
+// table (the class's findInterface answers for them too).
+//
+//   class Extended : public FxComExtend<Base, IFxDialog1, IFxDialog2> { ... };
+template <typename Base, typename... More>
+class FxComExtend : public Base, public More... {
+public:
+    using Base::Base;
+    int32_t FXCALL QueryInterface(const FxGuid* iid, void** out) override { return Base::QueryInterface(iid, out); }
+    uint32_t FXCALL AddRef() override { return Base::AddRef(); }
+    uint32_t FXCALL Release() override { return Base::Release(); }
+    uint32_t FXCALL GetRefCount() override { return Base::GetRefCount(); }
+};
+
 // Small helper for findInterface: the interface pointer of `self` as `I`, as void*.
 template <typename I, typename T>
 inline void* fxAs(T* self) {

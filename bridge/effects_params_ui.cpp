@@ -1,0 +1,220 @@
+// Parameters of the three effect variants: the paramProc step, the parameter set each builds, the
+// copy of the host's values into the filter's data, and CustomUI's filter dialog.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "bridge/bridge_log.h"
+#include "bridge/effects.h"
+#include "bridge/effects_context.h"
+#include "bridge/effects_params.h"
+#include "bridge/guarded_call.h"
+#include "foundation/param_set.h"
+
+namespace {
+
+constexpr const wchar_t* kStars = L"**************************************";
+constexpr int32_t kLogLevelId = 999;
+constexpr int32_t kFilterDataId = 0;
+
+SilentLog& out() { return bridgeLog(); }
+
+void banner(const wchar_t* title) {
+    out().Write(0, kStars);
+    out().Write(0, title);
+    out().Write(0, kStars);
+}
+
+// The "Logfile" value as a level: truncated toward zero, and kept within 32 bits.
+int32_t levelOf(double x) {
+    if (!(x > 0)) return 0;
+    if (x >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return int32_t(x);
+}
+
+class ReaderValues final : public TypedValueSource {
+public:
+    explicit ReaderValues(IFxParamSet* set) : reader_(set) {}
+    bool GetBool(int32_t id) override { return reader_.GetBool(id); }
+    int32_t GetLong(int32_t id) override { return reader_.GetLong(id); }
+    double GetDouble(int32_t id) override { return reader_.GetDouble(id); }
+    int32_t GetEnum(int32_t id) override { return reader_.GetEnum(id); }
+
+private:
+    ParamSetReader reader_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shared steps
+
+void BaseUI::paramProcStep(const wchar_t* flagsLine, const wchar_t* unsetLine, bool checkBothBitmaps) {
+    if (!context_) return;
+    FilterContext& c = *context_;
+    const FilterDefinition& def = c.definition();
+    if (def.paramProc) {
+        c.paramFlags = uint32_t(def.paramProc(c.activation, filterFunctions()));
+        out().Write(0, flagsLine, int(c.paramFlags), unsigned(c.dstBitmap.dwFlags));
+        if (checkBothBitmaps) {
+            if (c.dstBitmap.dwFlags & VFBitmap::NEEDS_HDC) out().Write(0, L"*** ERROR *** DST-NEEDS HDC");
+            if (c.srcBitmap.dwFlags & VFBitmap::NEEDS_HDC) out().Write(0, L"*** ERROR *** SRC-NEEDS HDC");
+        } else if (c.dstBitmap.dwFlags & VFBitmap::NEEDS_HDC) {
+            out().Write(0, L"*** ERROR *** NEEDS HDC");
+        }
+    } else {
+        c.paramFlags = 1;
+        out().Write(0, unsetLine, int(c.paramFlags));
+    }
+}
+
+void BaseUI::addLogLevelParameter(IFxParamSet* set, IFxParamFactory* factory) {
+    ParamSetBuilder(set, factory).AddDouble(L"Logfile", kLogLevelId, 0.0, 1.0, 0.0, 3.0, -1.0, -1.0);
+}
+
+void BaseUI::readLogLevel(IFxParamSet* set, bool onlyRaise) {
+    const int32_t n = levelOf(ParamSetReader(set).GetDouble(kLogLevelId));
+    int32_t& level = effectsState().bridgeLogLevel;
+    if (n > 0 && (!onlyRaise || n > level)) {
+        level = n;
+        out().SetLevel(n);
+    }
+}
+
+void BaseUI::logReadParams(const wchar_t* line) {
+    const FilterStateInfo si = context_ ? context_->stateInfo : FilterStateInfo{};
+    out().Write(instanceNumber_, line, si.lCurrentFrame, si.lCurrentSourceFrame, context_ ? context_->srcBitmap.w : 0);
+    out().DumpData(instanceNumber_, filterData(), filterDataSize());
+}
+
+// ---------------------------------------------------------------------------------------------
+// CustomUI: the whole private data block as one opaque parameter
+
+int32_t CustomUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
+    banner(L"AllocateParameterSet");
+    paramProcStep(L"VDF-paramProc - Flags:%d dwFlags: %4x", L"VDF-Set-paramProc: %d", true);
+    ParamSetBuilder(set, factory).AddOpaque(L"FILTERDATA", kFilterDataId, filterData(), uint32_t(filterDataSize()));
+    addLogLevelParameter(set, factory);
+    out().Write(0, L"AllocateParamSet: Opaque - Size=%d", filterDataSize());
+    return kFxOk;
+}
+
+int32_t CustomUI::ReadParams(IFxParamSet* set, bool) {
+    uint32_t size = 0;
+    void* value = nullptr;
+    ParamSetReader(set).GetOpaque(kFilterDataId, size, value);
+    uint8_t* data = filterData();
+    if (size != 0 && value && data) {
+        const EffectSettings& s = settings();
+        const CopyWindow w = opaqueCopyWindow(size, size_t(filterDataSize()), s.MFDOffset, s.MFDSize);
+        if (w.count) std::memmove(data + w.offset, static_cast<const uint8_t*>(value) + w.offset, w.count);
+    }
+    readLogLevel(set, false);
+    banner(L"ReadParams");
+    logReadParams(L"CustomUI-RTFX_Process-Readparams:FrameCnt=%d - FrameSrc:%d - Width=%d");
+    return kFxOk;
+}
+
+bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
+    if (!context_) return false;
+    FilterContext& c = *context_;
+    const FilterDefinition& def = c.definition();
+    uint8_t* data = c.data.get();
+    const int n = instanceNumber_;
+
+    // The filter is stopped while it is configured; the next frame that needs it starts it again.
+    if (c.sequenceStarted && def.endProc) {
+        GuardOutcome outcome;
+        guardedCall(outcome, [&] { def.endProc(c.activation, filterFunctions()); });
+        out().Write(n, L"VDF-Dlg-EndProc_E:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
+        c.sequenceStarted = false;
+    }
+
+    // The dialog opens on the configuration the host holds.
+    ParamSetReader reader(set);
+    uint32_t size = 0;
+    void* value = nullptr;
+    reader.GetOpaque(kFilterDataId, size, value);
+    if (value) {
+        const CopyWindow w = opaqueCopyWindow(size, size_t(c.dataSize), 0, 0);
+        if (w.count) std::memmove(data, value, w.count);
+    }
+
+    void* owner = window ? window->GetOwnerWindow() : nullptr;
+    c.activation->filter = &module_->definition.def;
+    c.activation->ifp = vdubFilterPreview();
+    out().Write(n, L"VDF-Dialog_Before:Filter=%ls", module_->descriptorPath.c_str());
+    out().DumpData(n, data, c.dataSize);
+    // A filter without a dialog counts as a cancelled one.
+    const int r = def.configProc ? def.configProc(c.activation, filterFunctions(), owner) : 1;
+    out().Write(n, L"VDF-Dialog_After:Filter=%ls", module_->descriptorPath.c_str());
+    out().DumpData(n, data, c.dataSize);
+    if (r != 0) return false;
+
+    reader.SetOpaque(kFilterDataId, data, uint32_t(c.dataSize));
+    c.events.paramsChanged = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// StudioUI and LiquidUI: typed parameters at the descriptor's offsets
+
+int32_t StudioUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
+    banner(L"AllocateParameterSet");
+    paramProcStep(L"VDF-paramProc - Flags:%d dwFlags: %4x", L"VDF-Set-paramProc: %d", false);
+    ParamSetBuilder builder(set, factory);
+    for (const ParamMapping& m : module_->descriptor.params) {
+        switch (m.hostType) {
+            case ParamType::Boolean:
+                builder.AddBool(L"DATA", m.id, false);
+                out().Write(0, L"AllocateParamSet: bool");
+                break;
+            case ParamType::Integer:
+                builder.AddLong(L"DATA", m.id, 100, 1, -999, 999, -999, 999);
+                out().Write(0, L"AllocateParamSet: Long");
+                break;
+            case ParamType::Double:
+                builder.AddDouble(L"DATA", m.id, 100.0, 1.0, -999.0, 999.0, -999.0, 999.0);
+                out().Write(0, L"AllocateParamSet: Double");
+                break;
+            case ParamType::Enum:
+                builder.AddEnum(L"DATA", m.id, 0, 20, nullptr);
+                out().Write(0, L"AllocateParamSet: Enum");
+                break;
+            default: break;
+        }
+    }
+    addLogLevelParameter(set, factory);
+    return kFxOk;
+}
+
+int32_t StudioUI::ReadParams(IFxParamSet* set, bool highRes) {
+    banner(L"ReadParams");
+    ReaderValues values(set);
+    applyTypedMappings(module_->descriptor.params, UIVariant::StudioUI, highRes, values, filterData(), filterDataSize());
+    readLogLevel(set, false);
+    logReadParams(L"STUDIOUI-RTFX_Process-Readparams:FrameCnt=%d - FrameSrc:%d - Width=%d");
+    return kFxOk;
+}
+
+int32_t LiquidUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
+    banner(L"AllocateParameterSet");
+    out().Write(0, L"LiquidUI-AllocateParamSet:%ls", module_->descriptorPath.c_str());
+    paramProcStep(L"LiquidUI-VDF-paramProc - Flags:%d dwFlags: %8x", L"LiquidUI-VDF-Set-paramProc: %d", false);
+    ParamSetBuilder builder(set, factory);
+    for (const ParamMapping& m : module_->descriptor.params) {
+        builder.AddDouble(L"DATA", m.id, 100.0, 0.1, -99999.0, 99999.0, -99999.0, 99999.0);
+        out().Write(0, L"AllocateParamSet: Double");
+    }
+    addLogLevelParameter(set, factory);
+    return kFxOk;
+}
+
+int32_t LiquidUI::ReadParams(IFxParamSet* set, bool highRes) {
+    banner(L"ReadParams");
+    ReaderValues values(set);
+    applyTypedMappings(module_->descriptor.params, UIVariant::LiquidUI, highRes, values, filterData(), filterDataSize());
+    readLogLevel(set, true);
+    logReadParams(L"LiquidUI-RTFX_Process-Readparams:FrameCnt=%d - FrameSrc:%d - Width=%d");
+    return kFxOk;
+}
