@@ -1,0 +1,44 @@
+#pragma once
+// Calls into filter modules inside a guard.
+//
+// Modules are built by other compilers with their own runtime, so what leaves a module is a
+// structured exception: the platform compiler's C++ throw (code 0xE06D7363, the thrown object
+// described in its parameters) or a fault such as an access violation. The guard catches those,
+// and also any C++ exception of our own code that reaches it, and reports what happened; the
+// caller goes on. On Windows the guard is a frame-based handler on the calling thread, so a module
+// that throws and catches inside itself is not disturbed. The native build has only the C++ part.
+//
+// Usage:
+//     GuardOutcome outcome;
+//     int r = 0;
+//     if (!guardedCall(outcome, [&] { r = fd->runProc(fa, ff); })) { /* outcome says why */ }
+//
+// Keep the body a direct call into the module: when a structured exception ends it, the body's
+// own local objects are not destroyed.
+#include <cstdint>
+#include <string>
+
+inline constexpr uint32_t kForeignCppException = 0xE06D7363u;  // the platform compiler's C++ throw
+inline constexpr uint32_t kAccessViolation = 0xC0000005u;
+inline constexpr uint32_t kIllegalInstruction = 0xC000001Du;
+
+struct GuardOutcome {
+    bool faulted = false;  // the body did not return normally
+    uint32_t code = 0;     // structured exception code; 0 for a C++ exception of this library
+    // For a foreign C++ throw whose thrown type is a char pointer: the thrown text (at most 255
+    // characters). For a C++ exception of this library: its what() text when it has one.
+    std::string text;
+};
+
+using GuardedBody = void (*)(void* context);
+
+// Runs body(context) inside the guard. True when the body returned normally; otherwise false, with
+// the outcome filled in.
+bool runGuarded(GuardedBody body, void* context, GuardOutcome& outcome);
+
+template <class F>
+bool guardedCall(GuardOutcome& outcome, F&& f) {
+    auto call = [&f] { f(); };
+    using Call = decltype(call);
+    return runGuarded([](void* c) { (*static_cast<Call*>(c))(); }, &call, outcome);
+}
