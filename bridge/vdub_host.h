@@ -8,7 +8,7 @@
 
 // ---- callback table -------------------------------------------------------------------------
 // The one table passed to every module entry point and every filter procedure.
-const FilterFunctions& hostFilterFunctions();
+const FilterFunctions* filterFunctions();
 
 // Text written by getHostVersionInfo (carries the build number and the word "release").
 inline constexpr const char* kHostVersionText = "Korvex VirtualDub filter host, build 1 (release)";
@@ -47,9 +47,9 @@ uint32_t enabledCpuFeatures();
 // ---- bitmap ---------------------------------------------------------------------------------
 // The host's bitmap: every VBitmap operation in its slot. The frame pipeline fills the fields
 // over the host's buffers before each call into a filter.
-class HostBitmap : public VFBitmap {
+class VDubBitmap : public VFBitmap {
 public:
-    HostBitmap() = default;
+    VDubBitmap() = default;
 
     VBitmap& init(void* data, VDBitmapInfoHeader* header) override;
     VBitmap& init(void* data, PixDim w, PixDim h, int depth) override;
@@ -115,4 +115,4 @@ inline constexpr const char* kPreviewHideText = "Hide preview";
 inline constexpr const char* kPreviewShowText = "Show preview";
 
 // The one preview object of the process; every FilterActivation points to it.
-FilterPreview& processFilterPreview();
+FilterPreview* vdubFilterPreview();
