@@ -271,6 +271,8 @@ public:
     // Enum list
     int32_t FXCALL SetEntryCount(int32_t count) override;
 
+    void relabel();  // keeps the labels of the parameter and its values in step with name and id
+
 private:
     int32_t valueAccess(HostValue* value, const FxGuid* iid, void** out);
 };
@@ -305,7 +307,7 @@ public:
 
 private:
     std::vector<HostParameter*> parameters_;
-    size_t cursor_ = 0;
+    size_t next_ = 0;  // position of the walk that First and Next share
 };
 
 // Makes parameters of the five kinds; they live in the factory's scope.

@@ -89,8 +89,8 @@ public:
         return object;
     }
     bool owns(const TrackedObject* object) const;
-    // Notes every object that still carries references beyond the host's own; returns their number.
-    int audit();
+    // One line per object that now carries references beyond the host's own.
+    std::vector<std::string> audit() const;
     // Audits, frees what is clean and hands leaked objects to the ledger. The scope is then empty.
     void close();
 

@@ -177,4 +177,5 @@ private:
     HostAllocator* allocator_;
     HostWindowSource* window_;
     IFxImageRef* frameOutput_ = nullptr;  // the output handed over by ProcessBegin, with its reference
+    std::vector<HostImageRef*> frameInputs_;
 };

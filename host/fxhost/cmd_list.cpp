@@ -1,0 +1,38 @@
+// fxhost list PLUGIN [--json]: the effects a plug-in registers.
+#include <cstdio>
+
+#include "foundation/guid.h"
+#include "host/fxhost/fxhost.h"
+
+int runList(const std::vector<std::string>& args) {
+    Options options(args, 1, {}, {"json"}, commands()[0].usage);
+    TestHost host;
+    auto plugin = loadPlugin(options.positional(0), host);
+    const auto& effects = host.effects();
+    if (options.has("json")) {
+        std::printf("[");
+        for (size_t i = 0; i < effects.size(); ++i) {
+            const RegisteredEffect& e = effects[i];
+            std::printf("%s\n  {\"index\": %zu, \"name\": %s, \"vendor\": %s, \"description\": %s, \"guid\": %s, "
+                        "\"version\": %s}",
+                        i ? "," : "", i, jsonString(toUtf8(e.name)).c_str(), jsonString(toUtf8(e.vendor)).c_str(),
+                        jsonString(toUtf8(e.description)).c_str(),
+                        e.hasGuid ? jsonString(formatGuidA(e.guid)).c_str() : "null",
+                        jsonString(toUtf8(e.version)).c_str());
+        }
+        std::printf("%s]\n", effects.empty() ? "" : "\n");
+    } else {
+        for (size_t i = 0; i < effects.size(); ++i) {
+            const RegisteredEffect& e = effects[i];
+            std::printf("%zu: %s\n", i, toUtf8(e.name).c_str());
+            std::printf("   vendor       %s\n", toUtf8(e.vendor).c_str());
+            std::printf("   description  %s\n", toUtf8(e.description).c_str());
+            std::printf("   GUID         %s\n", e.hasGuid ? formatGuidA(e.guid).c_str() : "(none)");
+            std::printf("   version      %s\n", toUtf8(e.version).c_str());
+        }
+        if (effects.empty()) std::printf("(no effects registered)\n");
+    }
+    std::fflush(stdout);
+    warnReferenceProblems(host);
+    return 0;
+}

@@ -1,0 +1,18 @@
+#include "host/fxhost/fxhost.h"
+
+int runList(const std::vector<std::string>& args);
+int runParams(const std::vector<std::string>& args);
+int runRender(const std::vector<std::string>& args);
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        {"list", "fxhost list PLUGIN [--json]", runList},
+        {"params", "fxhost params PLUGIN EFFECT [--json]", runParams},
+        {"render",
+         "fxhost render PLUGIN EFFECT --size WxH [--frames N] [--first-frame K] [--rate NUM/DEN]\n"
+         "              [--origin top|bottom] [--pitch-pad BYTES] [--in FILE|-] [--out FILE|-] [--format bgra|png]\n"
+         "              [--set ID=VALUE]... [--opaque ID=FILE]... [--no-sequence] [--progress]",
+         runRender},
+    };
+    return table;
+}

@@ -1,0 +1,127 @@
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/guid.h"
+#include "host/fxhost/fxhost.h"
+
+Options::Options(const std::vector<std::string>& args, size_t positionalCount, const std::vector<std::string>& valued,
+                 const std::vector<std::string>& flags, const char* usage) {
+    auto contains = [](const std::vector<std::string>& list, const std::string& s) {
+        return std::find(list.begin(), list.end(), s) != list.end();
+    };
+    std::string firstUsageLine(usage, std::find(usage, usage + std::char_traits<char>::length(usage), '\n'));
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            std::string name = a.substr(2);
+            if (contains(valued, name)) {
+                if (i + 1 >= args.size()) throw FxhostError("option " + a + " needs a value", 2);
+                given_.emplace_back(name, args[++i]);
+            } else if (contains(flags, name)) {
+                given_.emplace_back(name, "");
+            } else {
+                throw FxhostError("unknown option " + a + " (usage: " + firstUsageLine + ")", 2);
+            }
+        } else if (positional_.size() < positionalCount) {
+            positional_.push_back(a);
+        } else {
+            throw FxhostError("unexpected argument \"" + a + "\" (usage: " + firstUsageLine + ")", 2);
+        }
+    }
+    if (positional_.size() < positionalCount) throw FxhostError("missing arguments (usage: " + firstUsageLine + ")", 2);
+}
+
+bool Options::has(const std::string& name) const {
+    return std::any_of(given_.begin(), given_.end(), [&](const auto& g) { return g.first == name; });
+}
+
+std::string Options::value(const std::string& name, const std::string& fallback) const {
+    std::string v = fallback;
+    for (const auto& g : given_)
+        if (g.first == name) v = g.second;
+    return v;
+}
+
+std::vector<std::string> Options::values(const std::string& name) const {
+    std::vector<std::string> v;
+    for (const auto& g : given_)
+        if (g.first == name) v.push_back(g.second);
+    return v;
+}
+
+std::unique_ptr<PluginLibrary> loadPlugin(const std::string& path, TestHost& host) {
+    std::string error;
+    auto plugin = PluginLibrary::load(path, error);
+    if (!plugin) throw FxhostError(error);
+    int32_t status = host.registerEffects(*plugin);
+    if (status != kFxOk) throw FxhostError("registerEffects of " + path + " returned status " + std::to_string(status));
+    return plugin;
+}
+
+LoadedEffect chooseEffect(const std::string& pluginPath, const std::string& effectKey) {
+    LoadedEffect loaded;
+    loaded.host = std::make_unique<TestHost>();
+    loaded.plugin = loadPlugin(pluginPath, *loaded.host);
+    std::string error;
+    if (!loaded.host->findEffect(effectKey, loaded.guid, error)) throw FxhostError(error);
+    return loaded;
+}
+
+std::unique_ptr<HostedEffect> startEffect(LoadedEffect& loaded) {
+    std::string error;
+    auto effect = loaded.host->createEffect(*loaded.plugin, loaded.guid, error);
+    if (!effect) throw FxhostError(error);
+    int32_t status = effect->initialize();
+    if (status != kFxOk) throw FxhostError("Initialize returned status " + std::to_string(status));
+    status = effect->allocateParameterSet();
+    if (status != kFxOk) throw FxhostError("AllocateParameterSet returned status " + std::to_string(status));
+    return effect;
+}
+
+size_t warnReferenceProblems(TestHost& host) {
+    auto problems = host.referenceProblems();
+    for (const auto& p : problems) std::fprintf(stderr, "fxhost: warning: %s\n", p.c_str());
+    return problems.size();
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\u%04x", c);
+                    out += hex;
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string formatNumber(double value) {
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, r.ptr);
+}
+
+int64_t parseInteger(const std::string& text, int64_t minimum, int64_t maximum, const std::string& what) {
+    errno = 0;
+    char* end = nullptr;
+    long long v = text.empty() ? 0 : std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != 0 || v < minimum || v > maximum)
+        throw FxhostError(what + " must be a whole number from " + std::to_string(minimum) + " to " +
+                              std::to_string(maximum) + ", not \"" + text + "\"",
+                          2);
+    return v;
+}

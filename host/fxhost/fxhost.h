@@ -1,0 +1,59 @@
+#pragma once
+// fxhost: a command line on the test host. Each command lives in its own file and is listed once in
+// commands.cpp. A command reports a failure by throwing FxhostError; main prints it as one line on
+// standard error and exits non-zero.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/test_host.h"
+
+struct FxhostError : std::runtime_error {
+    explicit FxhostError(const std::string& message, int code = 1) : std::runtime_error(message), exitCode(code) {}
+    int exitCode;
+};
+
+struct Command {
+    const char* name;
+    const char* usage;
+    int (*run)(const std::vector<std::string>& args);  // args after the command name
+};
+const std::vector<Command>& commands();
+
+// Options after the positional arguments: "--name value", "--flag"; repeatable options collect.
+class Options {
+public:
+    // `valued`: options that take a value; `flags`: options without one.
+    Options(const std::vector<std::string>& args, size_t positionalCount, const std::vector<std::string>& valued,
+            const std::vector<std::string>& flags, const char* usage);
+    const std::string& positional(size_t i) const { return positional_[i]; }
+    bool has(const std::string& name) const;
+    std::string value(const std::string& name, const std::string& fallback = "") const;  // the last one given
+    std::vector<std::string> values(const std::string& name) const;                     // all, in order
+
+private:
+    std::vector<std::string> positional_;
+    std::vector<std::pair<std::string, std::string>> given_;
+};
+
+// The plug-in loaded and registered, and the effect chosen by EFFECT.
+struct LoadedEffect {
+    std::unique_ptr<PluginLibrary> plugin;
+    std::unique_ptr<TestHost> host;
+    FxGuid guid{};
+};
+std::unique_ptr<PluginLibrary> loadPlugin(const std::string& path, TestHost& host);
+LoadedEffect chooseEffect(const std::string& pluginPath, const std::string& effectKey);
+// Creates the effect, calls Initialize and AllocateParameterSet; statuses other than 0 are errors.
+std::unique_ptr<HostedEffect> startEffect(LoadedEffect& loaded);
+// Prints each reference problem as a warning line on standard error; returns their number.
+size_t warnReferenceProblems(TestHost& host);
+
+std::string jsonString(const std::string& text);
+std::string formatNumber(double value);  // shortest text that reads back to the same double
+int64_t parseInteger(const std::string& text, int64_t minimum, int64_t maximum, const std::string& what);
+
+// Platform glue.
+std::vector<std::string> commandLineArguments(int argc, char** argv);  // UTF-8
+void setBinaryStdio();

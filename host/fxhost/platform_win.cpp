@@ -1,0 +1,28 @@
+// Windows glue of fxhost: UTF-8 arguments and binary standard streams.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "host/fxhost/fxhost.h"
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) {
+        for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+        return args;
+    }
+    for (int i = 0; i < count; ++i) args.push_back(toUtf8(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+// Frames piped through fxhost must not go through newline translation.
+void setBinaryStdio() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
