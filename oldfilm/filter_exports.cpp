@@ -1,12 +1,99 @@
-// Module entry points of the old-film filter (filled in with the filter).
+// Win32 glue of the old-film filter module: the module entry points, the filter definition that it
+// registers and the filter procedures, which hand the host's bitmaps to the portable renderer.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "bridge/vdub_filter_interface.h"
+#include "oldfilm/renderer.h"
+#include "oldfilm/settings.h"
+
+namespace {
+
+// Everything the module keeps for the whole process, shared by all instances of the filter.
+struct OldFilmModule {
+    FilterDefinition* registered = nullptr;  // the host's handle for our definition
+    OldFilmState render;
+    OldFilmConfigState config;
+};
+
+OldFilmModule& module() {
+    static OldFilmModule instance;
+    return instance;
+}
+
+int VDCALL initProc(FilterActivation*, const FilterFunctions*) { return 0; }
+int VDCALL startProc(FilterActivation*, const FilterFunctions*) { return 0; }
+int VDCALL endProc(FilterActivation*, const FilterFunctions*) { return 0; }
+
+bool usable(const VBitmap* b) {
+    if (b == nullptr || b->data == nullptr || b->depth != 32 || b->w <= 0 || b->h <= 0) return false;
+    const long long rowBytes = 4LL * b->w;
+    return std::llabs(static_cast<long long>(b->pitch)) >= rowBytes;
+}
+
+// Renders with the source's size; a destination of another size gets the common part. Bitmaps that
+// are not 32-bit or whose pitch is shorter than a row are left alone. Nothing escapes into the host.
+int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
+    if (fa == nullptr || fa->filter_data == nullptr) return 0;
+    const VBitmap* src = fa->src;
+    const VBitmap* dst = fa->dst;
+    if (!usable(src) || !usable(dst)) return 0;
+    const int width = src->w < dst->w ? src->w : dst->w;
+    const int height = src->h < dst->h ? src->h : dst->h;
+    try {
+        renderOldFilm(module().render, src->data, src->pitch, dst->data, dst->pitch, width, height,
+                      *static_cast<OldFilmSettings*>(fa->filter_data));
+    } catch (...) {
+    }
+    return 0;
+}
+
+FilterDefinition filterDefinition = {
+    nullptr,                     // next
+    nullptr,                     // prev
+    nullptr,                     // module
+    "Quarrelwood Old cinema ",   // name
+    "Transformation color cinema into old cinema. You can use your personal settings.",  // desc
+    "Quarrelwood Video Group",   // maker
+    nullptr,                     // private_data
+    sizeof(OldFilmSettings),     // inst_data_size
+    initProc,
+    nullptr,                     // deinitProc
+    runProc,
+    nullptr,                     // paramProc
+    nullptr,                     // configProc: comes with the configuration dialog
+    nullptr,                     // stringProc
+    startProc,
+    endProc,
+    nullptr,                     // script_obj
+    nullptr,                     // fssProc
+    nullptr,                     // stringProc2
+    nullptr,                     // serializeProc
+    nullptr,                     // deserializeProc
+    nullptr,                     // copyProc
+};
+
+}  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
     return TRUE;
 }
 
-extern "C" int VDCALL VirtualdubFilterModuleInit2(FilterModule*, const FilterFunctions*, int&, int&) { return 1; }
-extern "C" void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions*) {}
+extern "C" int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version,
+                                                  int& compatibleVersion) {
+    if (ff == nullptr || ff->addFilter == nullptr) return 1;
+    FilterDefinition* handle = ff->addFilter(fm, &filterDefinition, sizeof(FilterDefinition));
+    if (handle == nullptr) return 1;
+    module().registered = handle;
+    version = kVDFilterVersion;
+    compatibleVersion = kVDFilterCompatibleVersion;
+    return 0;
+}
+
+extern "C" void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions* ff) {
+    if (ff != nullptr && ff->removeFilter != nullptr && module().registered != nullptr)
+        ff->removeFilter(module().registered);
+    module().registered = nullptr;
+}

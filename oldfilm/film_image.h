@@ -1,0 +1,25 @@
+#pragma once
+// A 32-bit picture as the renderer sees it: rows in memory order, row y at data + y * pitch bytes,
+// the pixel (x, y) the x-th 32-bit word of its row (blue bits 0-7, green 8-15, red 16-23).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+struct FilmImage {
+    uint8_t* data = nullptr;
+    ptrdiff_t pitch = 0;  // bytes from one row to the next; may be negative
+    int width = 0;
+    int height = 0;
+
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    uint8_t* row(int y) const { return data + static_cast<ptrdiff_t>(y) * pitch; }
+    uint32_t get(int x, int y) const {
+        uint32_t v;
+        std::memcpy(&v, row(y) + 4 * static_cast<ptrdiff_t>(x), 4);
+        return v;
+    }
+    void set(int x, int y, uint32_t v) const { std::memcpy(row(y) + 4 * static_cast<ptrdiff_t>(x), &v, 4); }
+};
+
+inline uint32_t packRgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+inline uint32_t channelOf(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFFu; }

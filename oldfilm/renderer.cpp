@@ -1,0 +1,140 @@
+#include "oldfilm/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "oldfilm/film_random.h"
+#include "oldfilm/passes.h"
+
+namespace {
+
+int atLeastZero(int v) { return v < 0 ? 0 : v; }
+
+float tintValue(float t) {
+    if (!(t >= 0.0f)) return 0.0f;  // negative or not a number
+    return t > 255.0f ? 255.0f : t;
+}
+
+// Steps 2 and 3: whether this call gets new content; advances the cycle position.
+bool isNewFrame(OldFilmSettings& settings, int fpsMode) {
+    if (fpsMode == 0) return true;
+    const FpsCycle& cycle = kFpsCycles[fpsMode];
+    int c = settings.frameCounter;
+    if (c < 0 || c >= cycle.length) c = 0;  // a position outside the cycle restarts it
+    settings.frameCounter = (c + 1) % cycle.length;
+    return cycle.newAt[c] != 0;
+}
+
+void copyRows(const FilmImage& to, const uint32_t* from) {
+    for (int y = 0; y < to.height; ++y) {
+        std::memcpy(to.row(y), from, 4 * static_cast<size_t>(to.width));
+        from += to.width;
+    }
+}
+
+void holdFrame(OldFilmState& state, const FilmImage& dst) {
+    const size_t pixels = static_cast<size_t>(dst.width) * static_cast<size_t>(dst.height);
+    try {
+        if (state.holdBuffer.size() < pixels) {
+            state.heldPixels = 0;
+            state.holdBuffer.clear();
+            state.holdBuffer.shrink_to_fit();
+            state.holdBuffer.resize(pixels);
+        }
+    } catch (const std::bad_alloc&) {
+        state.holdBuffer.clear();  // nothing held: the next held frame is rendered as a new one
+        return;
+    }
+    uint32_t* to = state.holdBuffer.data();
+    for (int y = 0; y < dst.height; ++y) {
+        std::memcpy(to, dst.row(y), 4 * static_cast<size_t>(dst.width));
+        to += dst.width;
+    }
+    state.heldPixels = pixels;
+}
+
+}  // namespace
+
+FilmParams readFilmParams(const OldFilmSettings& s) {
+    FilmParams p{};
+    p.shiver = s.shiverOn != 0;
+    p.lamp = s.lampOn != 0;
+    p.noisePoints = s.noisePointsOn != 0;
+    p.spots = s.spotsOn != 0;
+    p.tint[0] = tintValue(s.tintRed);
+    p.tint[1] = tintValue(s.tintGreen);
+    p.tint[2] = tintValue(s.tintBlue);
+    p.noisePointCount = std::isnan(s.noisePointCount) ? 0.0f : std::min(s.noisePointCount, 16777216.0f);
+    p.lineCount = std::clamp(s.lineCount, 0, kLineSlots);
+    p.spotCount = atLeastZero(s.spotCount);
+    p.lineFrames = atLeastZero(s.lineFrames);
+    p.lineChance = s.lineChance;
+    p.spotChance = s.spotChance;
+    p.noiseAmplitude = atLeastZero(s.noiseAmplitude);
+    p.spotClarity = std::clamp(s.spotClarity, 0, 16);
+    p.lineClearness = std::clamp(s.lineClearness, 0, 240);
+    p.trackCount = atLeastZero(s.trackCount);
+    p.trackClarity = atLeastZero(s.trackClarity);
+    p.fpsMode = std::min<int>(s.fpsMode, kFpsModeCount - 1);
+    p.grainLevel = std::min<int>(s.grainLevel, kGrainLevelCount - 1);
+    return p;
+}
+
+void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch, void* dstData, ptrdiff_t dstPitch,
+                   int width, int height, OldFilmSettings& settings) {
+    if (srcData == nullptr || dstData == nullptr || width <= 0 || height <= 0) return;
+    const FilmImage src{static_cast<uint8_t*>(const_cast<void*>(srcData)), srcPitch, width, height};
+    const FilmImage dst{static_cast<uint8_t*>(dstData), dstPitch, width, height};
+    const FilmParams p = readFilmParams(settings);
+
+    // 1. Frame set-up: the shift choice is drawn on every call, held frames included.
+    const int shiftChoice = filmRandom() % 3;
+
+    // 2, 3. Frame-rate decision; a held frame repeats the last new one and does nothing else.
+    // Before any new frame of this size has been held, a held frame is rendered as a new one.
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (!isNewFrame(settings, p.fpsMode) && state.heldPixels >= pixels) {
+        copyRows(dst, state.holdBuffer.data());
+        return;
+    }
+
+    // 4. Main pass.
+    renderMainPass(state, src, dst, p, shiftChoice);
+
+    // 5-10. The sparse passes, on frames large enough for their random positions.
+    if (width >= kMinArtefactSize && height >= kMinArtefactSize) {
+        filmRandom();  // two idle draws
+        filmRandom();
+        updateLines(state, width, p);
+        drawLines(state, dst, p);
+        drawTracks(dst, p);
+        if (p.spots) drawSpots(state, dst, p);
+        if (p.noisePoints && p.noisePointCount > 0.0f) drawNoisePoints(dst, p);
+    }
+
+    // 11. Hold the new frame for the frames that repeat it.
+    if (p.fpsMode != 0) holdFrame(state, dst);
+}
+
+uint32_t softSubtract(uint32_t pixel, float d) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = channelOf(pixel, shift);
+        const float v = static_cast<float>(c) - d;
+        const uint32_t result = (v >= 0.0f && v <= 255.0f) ? static_cast<uint32_t>(v) : c;
+        out |= result << shift;
+    }
+    return out;
+}
+
+uint32_t boundedAdd(uint32_t pixel, int64_t d) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = channelOf(pixel, shift);
+        const int64_t s = static_cast<int64_t>(c) + d;
+        out |= ((s >= 1 && s <= 255) ? static_cast<uint32_t>(s) : c) << shift;
+    }
+    return out;
+}

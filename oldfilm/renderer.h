@@ -1,0 +1,67 @@
+#pragma once
+// The old-film run procedure as a plain function over buffers: one full pass over the source (grey or
+// tinted picture, lamp fall-off, grain, shivering), then sparse passes over the destination (scratch
+// lines, roller tracks, spots, noise points), with a frame-rate reduction that repeats the last new
+// frame. Randomness comes from the calling thread's film random generator, in a fixed order.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "oldfilm/artefacts.h"
+#include "oldfilm/film_image.h"
+#include "oldfilm/settings.h"
+
+struct LineSlot {
+    int32_t life = 0;      // processed frames still to draw
+    int32_t velocity = 0;  // columns per processed frame, -2..2
+    int32_t column = 0;
+    uint8_t darkness[5] = {};  // at row 0, the three quarter marks and the last row
+};
+
+inline constexpr int kLineSlots = 10;
+
+// What persists between frames. The module keeps one for the whole process (shared by all instances);
+// tests and benchmarks make their own.
+struct OldFilmState {
+    std::vector<uint32_t> holdBuffer;  // the last new frame, row after row without gaps
+    size_t heldPixels = 0;             // pixels of the frame it holds; 0 before any
+    LineSlot lines[kLineSlots];
+    SpotShapes shapes;
+    std::vector<double> lampColumns;   // per-frame scratch: the lamp's column terms
+    std::vector<uint8_t> grainRow;     // per-row scratch: the grain values of one row
+};
+
+// The settings as the renderer takes them: values it cannot take safely are clamped, every other
+// value is used as given. The record itself is not changed.
+struct FilmParams {
+    bool shiver, lamp, noisePoints, spots;
+    float tint[3];            // red, green, blue: 0..255
+    float noisePointCount;    // at most 2^24, where a single-precision count stops advancing
+    int lineCount;            // 0..10
+    int spotCount;            // >= 0
+    int lineFrames;           // >= 0
+    int lineChance, spotChance;
+    int noiseAmplitude;       // >= 0
+    int spotClarity;          // 0..16
+    int lineClearness;        // 0..240
+    int trackCount;           // >= 0
+    int trackClarity;         // >= 0
+    int fpsMode;              // 0..3
+    int grainLevel;           // 0..2
+};
+FilmParams readFilmParams(const OldFilmSettings& settings);
+
+// Renders one frame. The picture is width x height pixels; each row starts at its buffer plus
+// row * pitch bytes (pitches may differ and may be negative). Source and destination must not overlap.
+// Only `frameCounter` of the settings is written.
+void renderOldFilm(OldFilmState& state, const void* src, ptrdiff_t srcPitch, void* dst, ptrdiff_t dstPitch, int width,
+                   int height, OldFilmSettings& settings);
+
+// The two channel operations of the sparse passes (bits 24-31 of the result are 0).
+// softSubtract: v = c - d in single precision; a channel keeps c when v leaves 0..255, else trunc(v).
+uint32_t softSubtract(uint32_t pixel, float d);
+// boundedAdd: s = c + d; a channel becomes s when 1 <= s <= 255, else keeps c.
+uint32_t boundedAdd(uint32_t pixel, int64_t d);
+
+// Frames smaller than this in either direction get the main pass only.
+inline constexpr int kMinArtefactSize = 15;

@@ -1,0 +1,105 @@
+// Steps 6 to 10 of the run procedure: scratch lines, roller tracks, spots and noise points, drawn
+// into the destination after the main pass. Callers guarantee a frame of at least 15 x 15 pixels.
+#include <cstdint>
+
+#include "oldfilm/film_random.h"
+#include "oldfilm/passes.h"
+
+namespace {
+
+// draw mod n for a positive n that may not fit 32 bits once 1 is added to a setting
+int64_t drawMod(int64_t n) { return filmRandom() % n; }
+
+void softSubtractAt(const FilmImage& dst, int x, int y, float d) {
+    if (dst.contains(x, y)) dst.set(x, y, softSubtract(dst.get(x, y), d));
+}
+
+}  // namespace
+
+void updateLines(OldFilmState& state, int width, const FilmParams& p) {
+    for (int i = 0; i < p.lineCount; ++i) {
+        LineSlot& line = state.lines[i];
+        if (line.life != 0) {
+            line.life -= 1;
+            line.column += line.velocity;
+            continue;
+        }
+        if (filmRandom() % 100 >= p.lineChance) continue;
+        line.life = static_cast<int32_t>(drawMod(static_cast<int64_t>(p.lineFrames) + 1));
+        line.velocity = filmRandom() % 5 - 2;
+        line.column = filmRandom() % (width - 8) + 4;
+        for (uint8_t& d : line.darkness) d = static_cast<uint8_t>(filmRandom() % (p.lineClearness + 1) + 15);
+    }
+}
+
+void drawLines(const OldFilmState& state, const FilmImage& dst, const FilmParams& p) {
+    const int h = dst.height;
+    const int q = h / 4;
+    const int quarterStart[5] = {0, q, h / 2, 3 * q, h};
+    for (int i = 0; i < p.lineCount; ++i) {
+        const LineSlot& line = state.lines[i];
+        if (line.life <= 0 || line.column <= 3 || line.column >= dst.width - 3) continue;
+        for (int k = 0; k < 4; ++k) {
+            float d = static_cast<float>(line.darkness[k]);
+            const float s = static_cast<float>(line.darkness[k + 1] - line.darkness[k]) / static_cast<float>(q);
+            for (int y = quarterStart[k]; y < quarterStart[k + 1]; ++y) {
+                softSubtractAt(dst, line.column, y, d);
+                softSubtractAt(dst, line.column + 1, y, d / 2);
+                d += s;
+            }
+        }
+    }
+}
+
+void drawTracks(const FilmImage& dst, const FilmParams& p) {
+    for (int n = 0; n < p.trackCount; ++n) {
+        const int x = filmRandom() % (dst.width - 4) + 2;
+        const int y1 = filmRandom() % (dst.height - 4) + 2;
+        const int y2 = y1 + filmRandom() % 40 + 1;
+        const int k = (y2 - y1) / 2;
+        const float s = static_cast<float>(drawMod(static_cast<int64_t>(p.trackClarity) + 1)) / static_cast<float>(k + 1);
+        // Rows beyond the last row of the frame are dropped.
+        float d = s;
+        for (int y = y1; y < y1 + k; ++y) {
+            softSubtractAt(dst, x, y, d);
+            d += s;
+        }
+        for (int y = y1 + k; y < y2; ++y) {
+            softSubtractAt(dst, x, y, d);
+            d -= s;
+        }
+    }
+}
+
+void drawSpots(OldFilmState& state, const FilmImage& dst, const FilmParams& p) {
+    SpotShapes& shapes = state.shapes;
+    shapes.rimOld = p.spotClarity;
+    shapes.rimCentre = 16 - p.spotClarity;
+    if (!(filmRandom() % 100 < p.spotChance && p.spotCount != 0)) return;
+
+    const int targetRed = static_cast<int>(p.tint[0]);
+    const int targetGreen = static_cast<int>(p.tint[1]);
+    const int targetBlue = static_cast<int>(p.tint[2]);
+    for (int made = 0; made < filmRandom() % (p.spotCount / 2 + 1); ++made) {
+        shapes.clearMask();
+        int x = filmRandom() % (dst.width - 14) + 7;
+        int y = filmRandom() % (dst.height - 14) + 7;
+        shapes.baseWeight = 200;
+        growBlotch(shapes, dst, 7, 70, x, y, 7, 7, targetRed, targetGreen, targetBlue);
+        x = filmRandom() % (dst.width - 14) + 7;
+        y = filmRandom() % (dst.height - 14) + 7;
+        shapes.clearMask();
+        growSpeck(shapes, dst, 4, 90, x, y, 7, 7, shapes.baseWeight + 50);
+    }
+}
+
+void drawNoisePoints(const FilmImage& dst, const FilmParams& p) {
+    const int64_t span = static_cast<int64_t>(p.noiseAmplitude) + 1;
+    for (int32_t count = 0; static_cast<float>(count) < p.noisePointCount; ++count) {
+        int64_t d = -2 * static_cast<int64_t>(p.noiseAmplitude);
+        for (int r = 0; r < 4; ++r) d += drawMod(span);
+        const int x = filmRandom() % (dst.width - 4) + 4;
+        const int y = filmRandom() % (dst.height - 4) + 4;
+        dst.set(x, y, boundedAdd(dst.get(x, y), d));
+    }
+}

@@ -1,0 +1,485 @@
+// The run procedure: main pass, frame-rate reduction, sparse passes, draw sequence, and the choices
+// for frames and values outside the dialog's ranges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "film_test_support.h"
+#include "oldfilm/passes.h"
+#include "oldfilm/renderer.h"
+
+namespace {
+
+// The main pass written out pixel by pixel, one draw per pixel, as the old-film look is defined.
+void referenceMainPass(Picture& src, Picture& dst, const OldFilmSettings& s, int shiftChoice) {
+    const int w = src.width, h = src.height, hw = w / 2, hh = h / 2;
+    const GrainLevel grain = kGrainLevels[s.grainLevel];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t px = src.at(x, y);
+            const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+            int luma = static_cast<int>(0.3 * r + 0.59 * g + 0.11 * b);
+            if (s.lampOn) {
+                const int dy = (h - y) - hh, dx = (w - x) - hw;
+                const float e = static_cast<float>(static_cast<double>(dy * dy) / static_cast<double>(hh * hh) +
+                                                   static_cast<double>(dx * dx) / static_cast<double>(hw * hw));
+                if (e >= 1.0f) luma = static_cast<int>(static_cast<float>(luma) / e);
+            }
+            const uint32_t gv = static_cast<uint32_t>(filmRandom()) % grain.modulus;
+            const double yf = static_cast<double>(static_cast<float>(luma));
+            const uint32_t rr = (static_cast<uint32_t>(s.tintRed / 255.0 * yf) & grain.mask) | gv;
+            const uint32_t gg = (static_cast<uint32_t>(s.tintGreen / 255.0 * yf) & grain.mask) | gv;
+            const uint32_t bb = (static_cast<uint32_t>(s.tintBlue / 255.0 * yf) & grain.mask) | gv;
+            int ty = y;
+            if (s.shiverOn && shiftChoice == 1) ty = y + 1;
+            if (s.shiverOn && shiftChoice == 2) ty = y - 1;
+            if (ty >= 0 && ty < h) dst.at(x, ty) = solid(rr, gg, bb);
+        }
+}
+
+OldFilmSettings mainPassOnly(float r, float g, float b, int grainLevel, bool lamp, bool shiver) {
+    OldFilmSettings s{};
+    s.tintRed = r;
+    s.tintGreen = g;
+    s.tintBlue = b;
+    s.grainLevel = static_cast<uint8_t>(grainLevel);
+    s.lampOn = lamp;
+    s.shiverOn = shiver;
+    return s;
+}
+
+// Renders one frame into a fresh destination with the given generator state; returns the picture.
+Picture renderOnce(OldFilmState& state, Picture& src, OldFilmSettings& s, uint32_t randomState = 1,
+                   uint32_t fill = 0xAB000000u) {
+    Picture dst(src.width, src.height, 3, fill);
+    filmRandomState() = randomState;
+    renderOldFilm(state, src.data(), src.pitchBytes(), dst.data(), dst.pitchBytes(), src.width, src.height, s);
+    return dst;
+}
+
+bool samePixels(Picture& a, Picture& b) {
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.at(x, y) != b.at(x, y)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Main pass
+
+TEST(OldFilmMainPass, GreyPictureIsTheTruncatedLuma) {
+    struct Case {
+        uint32_t in;
+        uint32_t luma;
+    };
+    const Case cases[] = {{solid(128, 128, 128), 127}, {solid(255, 255, 255), 255}, {solid(1, 1, 1), 0},
+                          {solid(2, 2, 2), 1},         {solid(64, 64, 64), 63},     {solid(0, 0, 0), 0},
+                          {solid(255, 0, 0), 76},      {solid(0, 255, 0), 150},     {solid(0, 0, 255), 28}};
+    for (const Case& c : cases) {
+        OldFilmState state;
+        Picture src(16, 16, 0, 0xFF000000u | c.in);
+        OldFilmSettings s = mainPassOnly(255, 255, 255, 0, false, false);
+        Picture dst = renderOnce(state, src, s);
+        EXPECT_EQ(dst.at(5, 5), solid(c.luma, c.luma, c.luma)) << std::hex << c.in;
+        EXPECT_EQ(dst.at(0, 15) >> 24, 0u) << "bits 24-31 are 0";
+    }
+}
+
+TEST(OldFilmMainPass, TintOnWhiteAndOnGrey128) {
+    OldFilmState state;
+    Picture white(16, 16, 0, solid(255, 255, 255)), grey(16, 16, 0, solid(128, 128, 128));
+    OldFilmSettings s = mainPassOnly(247, 223, 181, 0, false, false);
+    EXPECT_EQ(renderOnce(state, white, s).at(3, 3), solid(247, 223, 181));
+    EXPECT_EQ(renderOnce(state, grey, s).at(3, 3), solid(123, 111, 90));
+}
+
+TEST(OldFilmMainPass, GrainLevel1ReplacesTheTwoLowBitsOfEveryChannelWithOneValue) {
+    OldFilmState state;
+    Picture src(32, 16, 0, solid(255, 255, 255));
+    OldFilmSettings s = mainPassOnly(255, 255, 255, 1, false, false);
+    Picture dst = renderOnce(state, src, s);
+    uint32_t seen = 0;
+    filmRandomState() = 1;
+    filmRandom();  // the shift choice
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t g = static_cast<uint32_t>(filmRandom()) % 4;
+            seen |= 1u << g;
+            ASSERT_EQ(dst.at(x, y), solid(252 | g, 252 | g, 252 | g)) << x << "," << y;
+        }
+    EXPECT_EQ(seen, 0xFu) << "all four grain values occur";
+}
+
+TEST(OldFilmMainPass, LampKeepsTheCentreAndHalvesTheCorner) {
+    OldFilmState state;
+    Picture src(20, 16, 0, solid(255, 255, 255));
+    OldFilmSettings s = mainPassOnly(255, 255, 255, 0, true, false);
+    Picture dst = renderOnce(state, src, s);
+    EXPECT_EQ(dst.at(10, 8), solid(255, 255, 255));
+    EXPECT_EQ(dst.at(0, 0), solid(127, 127, 127)) << "e = 2 at (0, 0)";
+    EXPECT_EQ(dst.at(10, 1), solid(255, 255, 255)) << "inside the ellipse";
+}
+
+TEST(OldFilmMainPass, ShiveringMovesThePictureByOneRow) {
+    struct Case {
+        int choice;
+        int uncoveredRow;
+        int offset;  // destination row = source row + offset
+    };
+    for (Case c : {Case{0, -1, 0}, Case{1, 0, 1}, Case{2, 15, -1}}) {
+        OldFilmState state;
+        Picture src = makeClipFrame(12, 16, 0);
+        OldFilmSettings s = mainPassOnly(255, 255, 255, 0, false, true);
+        Picture dst = renderOnce(state, src, s, stateForShiftChoice(c.choice), 0xAB123456u);
+        OldFilmSettings flat = mainPassOnly(255, 255, 255, 0, false, false);
+        Picture unshifted = renderOnce(state, src, flat);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 12; ++x) {
+                if (y == c.uncoveredRow) {
+                    ASSERT_EQ(dst.at(x, y), 0xAB123456u) << "the uncovered row keeps its content";
+                } else {
+                    ASSERT_EQ(dst.at(x, y), unshifted.at(x, y - c.offset)) << c.choice << ": " << x << "," << y;
+                }
+            }
+    }
+}
+
+// The lane-parallel grain draws, the tint table and the lamp tables give exactly the per-pixel result.
+TEST(OldFilmMainPass, MatchesThePixelByPixelDefinition) {
+    for (int w : {1, 2, 3, 7, 8, 9, 17, 33}) {
+        for (int h : {1, 2, 5, 16}) {
+            for (int variant = 0; variant < 6; ++variant) {
+                const int grainLevel = variant % 3;
+                const bool lamp = variant >= 3;
+                OldFilmSettings s = mainPassOnly(247, 223.5f, 181.25f, grainLevel, lamp, true);
+                if (lamp && (w < 2 || h < 2)) continue;  // no ellipse to fall off from
+                Picture src = makeClipFrame(w, h, variant);
+                Picture want(w, h, 0, 0x11111111u), got(w, h, 2, 0x11111111u);
+                const int choice = (w + h + variant) % 3;
+                filmRandomState() = 0x1234567u + static_cast<uint32_t>(w * 100 + h);
+                referenceMainPass(src, want, s, choice);
+                const uint32_t after = filmRandomState();
+
+                OldFilmState state;
+                filmRandomState() = 0x1234567u + static_cast<uint32_t>(w * 100 + h);
+                renderMainPass(state, src.image(), got.image(), readFilmParams(s), choice);
+                EXPECT_EQ(filmRandomState(), after) << "one draw per pixel";
+                ASSERT_TRUE(samePixels(want, got)) << w << "x" << h << " variant " << variant;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frame-rate reduction
+
+TEST(OldFilmFrameRate, PatternsRepeatTheLastNewFrameExactly) {
+    struct Case {
+        int mode;
+        const char* pattern;  // N new, H held, over ten frames
+    };
+    const Case cases[] = {{1, "NHNHNHNHNH"}, {2, "NHNHHNHNHH"}, {3, "NHHNHHNHHN"}, {0, "NNNNNNNNNN"}};
+    for (const Case& c : cases) {
+        OldFilmState state;
+        OldFilmSettings s = presetSettings(1);
+        s.fpsMode = static_cast<uint8_t>(c.mode);
+        s.frameCounter = 0;
+        filmRandomState() = 1;
+        Picture last(40, 30);
+        for (int f = 0; f < 10; ++f) {
+            Picture src = makeClipFrame(40, 30, f);
+            Picture dst(40, 30, 1, 0x55555555u);
+            const uint32_t before = filmRandomState();
+            renderOldFilm(state, src.data(), src.pitchBytes(), dst.data(), dst.pitchBytes(), 40, 30, s);
+            const bool held = c.pattern[f] == 'H';
+            if (held) {
+                EXPECT_TRUE(samePixels(dst, last)) << "mode " << c.mode << " frame " << f;
+                EXPECT_EQ(drawsBetween(before, filmRandomState()), 1) << "a held frame only draws its shift";
+            } else {
+                EXPECT_FALSE(samePixels(dst, last)) << "mode " << c.mode << " frame " << f;
+                last = dst;
+            }
+        }
+        EXPECT_EQ(s.frameCounter, c.mode == 0 ? 0 : 10 % kFpsCycles[c.mode].length);
+    }
+}
+
+TEST(OldFilmFrameRate, HeldFrameBeforeAnyNewFrameIsRenderedAsNew) {
+    Picture src = makeClipFrame(24, 20, 3);
+    OldFilmState fresh, reference;
+    OldFilmSettings held = presetSettings(2);
+    held.frameCounter = 1;  // a held position, with nothing held yet
+    OldFilmSettings normal = presetSettings(1);
+    Picture a = renderOnce(fresh, src, held);
+    Picture b = renderOnce(reference, src, normal);
+    EXPECT_TRUE(samePixels(a, b));
+    EXPECT_EQ(held.frameCounter, 0);
+}
+
+TEST(OldFilmFrameRate, LargerFrameRemakesTheHoldBuffer) {
+    OldFilmState state;
+    OldFilmSettings s = presetSettings(2);  // half frame rate
+    s.lineCount = 0;                        // no line state carried from frame to frame
+    Picture small = makeClipFrame(16, 16, 0);
+    renderOnce(state, small, s);                    // new; holds 16 x 16
+    Picture big = makeClipFrame(40, 32, 1);
+    Picture first = renderOnce(state, big, s, 77);  // held position, but larger: rendered as new
+    OldFilmState fresh;
+    OldFilmSettings every = s;
+    every.fpsMode = 0;
+    Picture asNew = renderOnce(fresh, big, every, 77);
+    EXPECT_TRUE(samePixels(first, asNew));
+    EXPECT_GE(state.holdBuffer.size(), 40u * 32u);
+
+    Picture second = renderOnce(state, big, s, 99);  // new
+    Picture repeat = renderOnce(state, big, s, 5);   // held: the 40 x 32 frame just made
+    EXPECT_TRUE(samePixels(repeat, second));
+    EXPECT_FALSE(samePixels(first, second));
+}
+
+TEST(OldFilmFrameRate, CounterOutsideItsCycleRestartsIt) {
+    for (int bad : {7, -3, std::numeric_limits<int32_t>::max()}) {
+        OldFilmState state;
+        OldFilmSettings s = presetSettings(9);
+        s.frameCounter = bad;
+        Picture src = makeClipFrame(20, 20, 0);
+        renderOnce(state, src, s);
+        EXPECT_EQ(s.frameCounter, 1) << bad;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sparse passes and the draw sequence
+
+TEST(OldFilmDrawSequence, DrawsPerCallFollowTheSettings) {
+    const int w = 30, h = 20;
+    const long mainPass = 1 + w * h + 2;  // shift, grain, idle
+    struct Case {
+        const char* what;
+        void (*set)(OldFilmSettings&);
+        long draws;
+    };
+    const Case cases[] = {
+        {"nothing on", [](OldFilmSettings&) {}, mainPass},
+        {"noise points on, count 0", [](OldFilmSettings& s) { s.noisePointsOn = 1; }, mainPass},
+        {"3 noise points", [](OldFilmSettings& s) { s.noisePointsOn = 1; s.noisePointCount = 3; }, mainPass + 18},
+        {"2.5 noise points", [](OldFilmSettings& s) { s.noisePointsOn = 1; s.noisePointCount = 2.5f; }, mainPass + 18},
+        {"noise count set but off", [](OldFilmSettings& s) { s.noisePointCount = 3; }, mainPass},
+        {"5 tracks", [](OldFilmSettings& s) { s.trackCount = 5; s.trackClarity = 40; }, mainPass + 20},
+        {"3 line slots, chance 0", [](OldFilmSettings& s) { s.lineCount = 3; }, mainPass + 3},
+        {"2 lines starting", [](OldFilmSettings& s) { s.lineCount = 2; s.lineChance = 100; }, mainPass + 18},
+        {"spots on, spotCount 0", [](OldFilmSettings& s) { s.spotsOn = 1; s.spotChance = 100; }, mainPass + 1},
+        {"spots on, chance 0", [](OldFilmSettings& s) { s.spotsOn = 1; s.spotCount = 30; }, mainPass + 1},
+    };
+    for (const Case& c : cases) {
+        OldFilmState state;
+        OldFilmSettings s = mainPassOnly(255, 255, 255, 0, true, true);
+        c.set(s);
+        Picture src = makeClipFrame(w, h, 0);
+        Picture dst = renderOnce(state, src, s);
+        EXPECT_EQ(drawsBetween(1, filmRandomState()), c.draws) << c.what;
+    }
+}
+
+TEST(OldFilmSparsePasses, SpotCountZeroTakesOneDrawAndMakesNoSpot) {
+    OldFilmState state;
+    Picture pic = makeClipFrame(30, 30, 0), before = pic;
+    OldFilmSettings s = mainPassOnly(255, 255, 255, 0, false, false);
+    s.spotsOn = 1;
+    s.spotChance = 100;
+    filmRandomState() = 1;
+    drawSpots(state, pic.image(), readFilmParams(s));
+    EXPECT_EQ(drawsBetween(1, filmRandomState()), 1);
+    EXPECT_TRUE(samePixels(pic, before));
+}
+
+TEST(OldFilmSparsePasses, LineStartedWithLife0IsNeverDrawnAndFreesItsSlot) {
+    OldFilmState state;
+    Picture pic(30, 20, 0, solid(200, 200, 200)), before = pic;
+    OldFilmSettings s{};
+    s.lineCount = 1;
+    s.lineChance = 100;
+    s.lineFrames = 0;
+    const FilmParams p = readFilmParams(s);
+    for (int frame = 0; frame < 2; ++frame) {
+        const uint32_t start = filmRandomState();
+        updateLines(state, 30, p);
+        EXPECT_EQ(drawsBetween(start, filmRandomState()), 9) << "the slot starts a line every frame";
+        EXPECT_EQ(state.lines[0].life, 0);
+        drawLines(state, pic.image(), p);
+    }
+    EXPECT_TRUE(samePixels(pic, before));
+}
+
+TEST(OldFilmSparsePasses, LineDarkensTwoColumnsAndLeavesDarkerChannels) {
+    OldFilmState state;
+    state.lines[0] = LineSlot{3, 1, 10, {40, 40, 40, 40, 40}};
+    Picture pic(30, 20, 0, solid(200, 30, 100));
+    OldFilmSettings s{};
+    s.lineCount = 1;
+    drawLines(state, pic.image(), readFilmParams(s));
+    for (int y = 0; y < 20; ++y) {
+        EXPECT_EQ(pic.at(10, y), solid(160, 30, 60)) << "30 - 40 would be below 0: green keeps 30";
+        EXPECT_EQ(pic.at(11, y), solid(180, 10, 80));
+        EXPECT_EQ(pic.at(9, y), solid(200, 30, 100));
+        EXPECT_EQ(pic.at(12, y), solid(200, 30, 100));
+    }
+    EXPECT_EQ(softSubtract(solid(10, 255, 0) | 0xFF000000u, 10.5f), solid(10, 244, 0));
+    EXPECT_EQ(boundedAdd(solid(250, 3, 0), 5), solid(255, 8, 5));
+    EXPECT_EQ(boundedAdd(solid(251, 3, 0), -3), solid(248, 3, 0)) << "0 and 256 are out of range: kept";
+}
+
+TEST(OldFilmSparsePasses, TrackRowsBeyondTheLastRowAreDropped) {
+    // The picture is the first 15 rows of a taller buffer; the rows after it must stay as they are.
+    OldFilmState state;
+    Picture buffer(20, 15 + 45, 0, solid(255, 255, 255));
+    Picture src(20, 15, 0, solid(255, 255, 255));
+    OldFilmSettings s = mainPassOnly(255, 255, 255, 0, false, false);
+    s.trackCount = 300;
+    s.trackClarity = 40;
+    filmRandomState() = 1;
+    renderOldFilm(state, src.data(), src.pitchBytes(), buffer.data(), buffer.pitchBytes(), 20, 15, s);
+    int darkened = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 20; ++x) {
+            if (y >= 15) {
+                ASSERT_EQ(buffer.at(x, y), solid(255, 255, 255)) << x << "," << y;
+            } else if (buffer.at(x, y) != solid(255, 255, 255)) {
+                ++darkened;
+            }
+        }
+    EXPECT_GT(darkened, 0);
+}
+
+// Frames smaller than 15 x 15 get the main pass only: no positions are drawn from empty ranges.
+TEST(OldFilmSparsePasses, SmallFramesGetTheMainPassOnly) {
+    for (auto [w, h] : {std::pair{14, 40}, std::pair{40, 14}, std::pair{1, 1}, std::pair{3, 200}}) {
+        OldFilmState state;
+        OldFilmSettings s = presetSettings(1);
+        s.lineChance = 100;
+        s.spotChance = 100;
+        Picture src = makeClipFrame(w, h, 0);
+        Picture dst = renderOnce(state, src, s);
+        EXPECT_EQ(drawsBetween(1, filmRandomState()), 1 + w * h) << w << "x" << h;
+        Picture want(w, h, 0, 0xAB000000u);
+        filmRandomState() = 1;
+        const int choice = filmRandom() % 3;
+        OldFilmSettings flat = s;
+        if (w < 2 || h < 2) flat.lampOn = 0;
+        referenceMainPass(src, want, flat, choice);
+        EXPECT_TRUE(samePixels(dst, want)) << w << "x" << h;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Values outside the dialog's ranges: what the renderer cannot take is clamped as it is read.
+
+TEST(OldFilmOutOfRange, ClampedValuesRenderAsTheirBound) {
+    struct Case {
+        const char* what;
+        void (*out)(OldFilmSettings&);
+        void (*bound)(OldFilmSettings&);
+    };
+    const Case cases[] = {
+        {"lineCount 50", [](OldFilmSettings& s) { s.lineCount = 50; }, [](OldFilmSettings& s) { s.lineCount = 10; }},
+        {"lineClearness 999", [](OldFilmSettings& s) { s.lineClearness = 999; },
+         [](OldFilmSettings& s) { s.lineClearness = 240; }},
+        {"grainLevel 9", [](OldFilmSettings& s) { s.grainLevel = 9; }, [](OldFilmSettings& s) { s.grainLevel = 2; }},
+        {"spotClarity 40", [](OldFilmSettings& s) { s.spotClarity = 40; }, [](OldFilmSettings& s) { s.spotClarity = 16; }},
+        {"spotClarity -4", [](OldFilmSettings& s) { s.spotClarity = -4; }, [](OldFilmSettings& s) { s.spotClarity = 0; }},
+        {"tint 300, -5, NaN", [](OldFilmSettings& s) { s.tintRed = 300; s.tintGreen = -5; s.tintBlue = std::nanf(""); },
+         [](OldFilmSettings& s) { s.tintRed = 255; s.tintGreen = 0; s.tintBlue = 0; }},
+        {"negative counts",
+         [](OldFilmSettings& s) {
+             s.lineCount = -2; s.spotCount = -2; s.trackCount = -9; s.lineFrames = -1; s.trackClarity = -1;
+             s.noiseAmplitude = -3; s.noisePointCount = -5;
+         },
+         [](OldFilmSettings& s) {
+             s.lineCount = 0; s.spotCount = 0; s.trackCount = 0; s.lineFrames = 0; s.trackClarity = 0;
+             s.noiseAmplitude = 0; s.noisePointCount = 0;
+         }},
+        {"negative clarities with lines",
+         [](OldFilmSettings& s) { s.lineFrames = -7; s.lineClearness = -1; s.trackClarity = -3; },
+         [](OldFilmSettings& s) { s.lineFrames = 0; s.lineClearness = 0; s.trackClarity = 0; }},
+    };
+    for (const Case& c : cases) {
+        OldFilmSettings a = presetSettings(1), b = presetSettings(1);
+        a.lineChance = b.lineChance = 100;
+        a.spotChance = b.spotChance = 100;
+        c.out(a);
+        c.bound(b);
+        const OldFilmSettings given = a;
+        Picture src = makeClipFrame(48, 40, 2);
+        OldFilmState sa, sb;
+        Picture pa = renderOnce(sa, src, a), pb = renderOnce(sb, src, b);
+        EXPECT_TRUE(samePixels(pa, pb)) << c.what;
+        EXPECT_EQ(std::memcmp(&a, &given, sizeof a), 0) << c.what << ": the record is not changed";
+    }
+}
+
+TEST(OldFilmOutOfRange, ModeAbove3IsMode3AndHugeValuesStayBounded) {
+    OldFilmSettings a = presetSettings(1), b = presetSettings(1);
+    a.fpsMode = 200;
+    b.fpsMode = 3;
+    OldFilmState sa, sb;
+    for (int f = 0; f < 4; ++f) {
+        Picture src = makeClipFrame(20, 20, f);
+        Picture pa = renderOnce(sa, src, a, 5 + f), pb = renderOnce(sb, src, b, 5 + f);
+        EXPECT_TRUE(samePixels(pa, pb)) << f;
+        EXPECT_EQ(a.frameCounter, b.frameCounter);
+    }
+    OldFilmSettings s{};
+    s.noisePointCount = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(readFilmParams(s).noisePointCount, 16777216.0f) << "a count that would never end is bounded";
+    s.noisePointCount = std::nanf("");
+    EXPECT_EQ(readFilmParams(s).noisePointCount, 0.0f);
+    s.noisePointCount = 123456.0f;
+    EXPECT_EQ(readFilmParams(s).noisePointCount, 123456.0f) << "other values as given";
+
+    // Values that would overflow a modulus: a huge amplitude, clarity and life still render.
+    OldFilmSettings huge = presetSettings(1);
+    huge.lineChance = 100;
+    huge.lineFrames = std::numeric_limits<int32_t>::max();
+    huge.trackClarity = std::numeric_limits<int32_t>::max();
+    huge.noiseAmplitude = std::numeric_limits<int32_t>::max();
+    huge.spotCount = std::numeric_limits<int32_t>::max();
+    huge.spotChance = 100;
+    OldFilmState sh;
+    Picture src = makeClipFrame(32, 32, 0);
+    renderOnce(sh, src, huge);
+    EXPECT_GE(sh.lines[0].life, 0);
+}
+
+TEST(OldFilmRender, NothingHappensWithoutBuffersOrSize) {
+    OldFilmState state;
+    OldFilmSettings s = presetSettings(2);
+    Picture pic(8, 8);
+    filmRandomState() = 1;
+    renderOldFilm(state, nullptr, 32, pic.data(), 32, 8, 8, s);
+    renderOldFilm(state, pic.data(), 32, nullptr, 32, 8, 8, s);
+    renderOldFilm(state, pic.data(), 32, pic.data(), 32, 0, 8, s);
+    renderOldFilm(state, pic.data(), 32, pic.data(), 32, 8, -1, s);
+    EXPECT_EQ(filmRandomState(), 1u);
+    EXPECT_EQ(s.frameCounter, 0);
+}
+
+// A bottom-up layout (negative pitch from the last row in memory) gives the same picture by rows.
+TEST(OldFilmRender, NegativePitchAddressesRowsInOrder) {
+    Picture src = makeClipFrame(30, 20, 1);
+    OldFilmSettings a = presetSettings(1), b = presetSettings(1);
+    OldFilmState sa, sb;
+    Picture forward = renderOnce(sa, src, a);
+
+    Picture flippedSrc(30, 20), flippedDst(30, 20, 0, 0xAB000000u);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) flippedSrc.at(x, 19 - y) = src.at(x, y);
+    filmRandomState() = 1;
+    renderOldFilm(sb, &flippedSrc.at(0, 19), -flippedSrc.pitchBytes(), &flippedDst.at(0, 19), -flippedDst.pitchBytes(),
+                  30, 20, b);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(flippedDst.at(x, 19 - y), forward.at(x, y));
+}
+
+}  // namespace
