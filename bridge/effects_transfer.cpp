@@ -3,6 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 TransferCheck checkTransfer(const ImageShape& s, const ImageShape& d, bool forceSameSrcDstSize) {
     if (!s.buffer || !d.buffer) return TransferCheck::NoBuffer;
     if (s.depth != 32 || d.depth != 32) return TransferCheck::NotThirtyTwoBit;
@@ -26,8 +30,41 @@ inline uint32_t merge(uint32_t alphaFrom, uint32_t colourFrom) {
     return (alphaFrom & kAlphaMask) | (colourFrom & kColourMask);
 }
 
+// dst = source alpha | destination colour over one row, four pixels at a time where SSE2 is there.
 void mergeRow(const uint8_t* src, uint8_t* dst, int32_t width) {
-    for (int32_t x = 0; x < width; ++x) store(dst + 4 * x, merge(load(src + 4 * x), load(dst + 4 * x)));
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(kAlphaMask));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x),
+                         _mm_or_si128(_mm_and_si128(s, alpha), _mm_andnot_si128(alpha, d)));
+    }
+#endif
+    for (; x < width; ++x) store(dst + 4 * x, merge(load(src + 4 * x), load(dst + 4 * x)));
+}
+
+// Exchanges two destination rows, each taking the alpha of the source row that lands on it.
+void swapRowsMerging(const uint8_t* srcT, const uint8_t* srcB, uint8_t* dstT, uint8_t* dstB, int32_t width) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(kAlphaMask));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dstT + 4 * x));
+        const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dstB + 4 * x));
+        const __m128i aT = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(srcT + 4 * x)), alpha);
+        const __m128i aB = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(srcB + 4 * x)), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dstB + 4 * x), _mm_or_si128(aT, _mm_andnot_si128(alpha, top)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dstT + 4 * x), _mm_or_si128(aB, _mm_andnot_si128(alpha, bottom)));
+    }
+#endif
+    for (; x < width; ++x) {
+        const uint32_t top = load(dstT + 4 * x);
+        const uint32_t bottom = load(dstB + 4 * x);
+        store(dstB + 4 * x, merge(load(srcT + 4 * x), top));
+        store(dstT + 4 * x, merge(load(srcB + 4 * x), bottom));
+    }
 }
 }  // namespace
 
@@ -41,16 +78,8 @@ void flipWithSourceAlpha(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int
                          int32_t height) {
     for (int32_t y = 0; y < height / 2; ++y) {
         const int32_t b = height - 1 - y;
-        const uint8_t* srcT = src + int64_t(y) * srcPitch;
-        const uint8_t* srcB = src + int64_t(b) * srcPitch;
-        uint8_t* dstT = dst + int64_t(y) * dstPitch;
-        uint8_t* dstB = dst + int64_t(b) * dstPitch;
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t top = load(dstT + 4 * x);
-            const uint32_t bottom = load(dstB + 4 * x);
-            store(dstB + 4 * x, merge(load(srcT + 4 * x), top));
-            store(dstT + 4 * x, merge(load(srcB + 4 * x), bottom));
-        }
+        swapRowsMerging(src + int64_t(y) * srcPitch, src + int64_t(b) * srcPitch, dst + int64_t(y) * dstPitch,
+                        dst + int64_t(b) * dstPitch, width);
     }
     if (height % 2 != 0) {
         const int32_t m = height / 2;

@@ -53,18 +53,19 @@ TEST(EffectsTransfer, CheckRefusesWhatTheLoopsCannotTake) {
 }
 
 TEST(EffectsTransfer, AlphaComesFromTheSourceColourFromTheFilter) {
-    Buffer src(3, 2, 16), dst(3, 2, 20, 0x55);
+    // Five pixels: a group of four and one more, so both the wide and the single-pixel loop run.
+    Buffer src(5, 2, 24), dst(5, 2, 28, 0x55);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) {
+        for (int x = 0; x < 5; ++x) {
             src.set(x, y, 0x80000000u | uint32_t(x + 10 * y));
             dst.set(x, y, 0x00123456u + uint32_t(x));
         }
-    carrySourceAlpha(src.data(), src.pitch, dst.data(), dst.pitch, 3, 2);
+    carrySourceAlpha(src.data(), src.pitch, dst.data(), dst.pitch, 5, 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.at(x, y), 0x80123456u + uint32_t(x)) << x << "," << y;
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.at(x, y), 0x80123456u + uint32_t(x)) << x << "," << y;
     // The bytes between rows are not touched.
-    EXPECT_EQ(dst.bytes[12], 0x55);
-    EXPECT_EQ(dst.bytes[19], 0x55);
+    EXPECT_EQ(dst.bytes[20], 0x55);
+    EXPECT_EQ(dst.bytes[27], 0x55);
 }
 
 // The two images store their rows in opposite orders: memory row y of the destination shows the
@@ -72,15 +73,15 @@ TEST(EffectsTransfer, AlphaComesFromTheSourceColourFromTheFilter) {
 // filter's row) and its alpha come from there.
 TEST(EffectsTransfer, FlipTurnsRowsOverWithTheAlphaOfTheSamePictureLine) {
     for (int32_t height : {3, 4}) {
-        Buffer src(2, height, 8), dst(2, height, 12);
+        Buffer src(6, height, 24), dst(6, height, 28);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < 2; ++x) {
+            for (int x = 0; x < 6; ++x) {
                 src.set(x, y, uint32_t(0x10 + y) << 24);          // alpha tells the source row
                 dst.set(x, y, 0xFF000000u | uint32_t(0x100 * y + x));  // the filter's row y
             }
-        flipWithSourceAlpha(src.data(), src.pitch, dst.data(), dst.pitch, 2, height);
+        flipWithSourceAlpha(src.data(), src.pitch, dst.data(), dst.pitch, 6, height);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < 2; ++x) {
+            for (int x = 0; x < 6; ++x) {
                 const int from = height - 1 - y;  // the filter row that lands here
                 EXPECT_EQ(dst.at(x, y), (uint32_t(0x10 + from) << 24) | uint32_t(0x100 * from + x))
                     << "height " << height << " row " << y;
