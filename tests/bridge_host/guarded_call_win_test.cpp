@@ -10,10 +10,15 @@
 
 namespace {
 
+// The thread's handler chain (32-bit); the 64-bit guard registers nothing on the thread.
 void* chainHead() {
+#if defined(__i386__)
     void* head;
     __asm__ volatile("movl %%fs:0, %0" : "=r"(head));
     return head;
+#else
+    return nullptr;
+#endif
 }
 
 void writeToNull() {
