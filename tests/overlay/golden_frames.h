@@ -1,6 +1,6 @@
 #pragma once
-// The two golden frames: their settings, and the pictures they start from. Shared by the native
-// drawing test and the test of the plug-in library under Wine, which must draw the same pictures.
+// The two golden frames: their settings, and the pictures they start from. Shared by the drawing
+// test and the effect tests, which must draw the same pictures through the host interface.
 #include <string>
 
 #include "overlay/clock.h"
@@ -11,8 +11,7 @@ struct GoldenFrame {
     const char* file;         // under tests/overlay/golden/
     int32_t width, height;
     OverlayParamValues values;
-    int32_t frameNumber;
-    int64_t frameIndex;       // current time in frames of 25 per second (1000 ticks per frame)
+    int64_t frame;            // frame number; the current time is this many frames of 25 per second
     Picture (*source)(int32_t width, int32_t height);
 };
 
@@ -29,7 +28,7 @@ inline Picture gradientPicture(int32_t w, int32_t h) {
 }
 
 inline GoldenFrame goldenDefaults() {
-    return GoldenFrame{"defaults_720x576.png", 720, 576, overlayDefaults(), 1234, 93149, &whitePicture};
+    return GoldenFrame{"defaults_720x576.png", 720, 576, overlayDefaults(), 93149, &whitePicture};
 }
 
 inline GoldenFrame goldenStyled() {
@@ -49,5 +48,5 @@ inline GoldenFrame goldenStyled() {
     v[kParamTimeCodeY] = -50;
     // 23:59:58 into the clip plus 3 s of offset: the time code rolls over into the next day.
     v[kParamTimeOffset] = 3;
-    return GoldenFrame{"styled_360x200.png", 360, 200, v, 42, (24LL * 3600 - 2) * 25 + 13, &gradientPicture};
+    return GoldenFrame{"styled_360x200.png", 360, 200, v, (24LL * 3600 - 2) * 25 + 13, &gradientPicture};
 }

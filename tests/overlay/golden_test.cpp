@@ -9,11 +9,8 @@
 namespace {
 
 Picture render(const GoldenFrame& g) {
-    HostLayout layout(g.source(g.width, g.height), true);
-    HostTime now(g.frameIndex * 1000, 25000, 1000);
-    OverlaySettings s = makeOverlaySettings(g.values, g.width, g.width, g.height, now.frameRate());
-    drawOverlay(layout.buffer, s, makeFrameTiming(g.frameNumber, now, g.values[kParamTimeOffset]), goldenClock());
-    return layout.picture();
+    return expectedFrame(g.source(g.width, g.height), g.values, int32_t(g.frame), HostTime(g.frame * 1000, 25000, 1000),
+                         goldenClock());
 }
 
 TEST(OverlayGolden, FramesMatchTheirPictures) {

@@ -15,8 +15,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -85,4 +85,12 @@ bool loadPng(const std::string& path, Picture& p) {
                       data[i * 4 + 2];
     stbi_image_free(data);
     return true;
+}
+
+Picture expectedFrame(const Picture& source, const OverlayParamValues& values, int32_t frameNumber,
+                      const HostTime& now, const LocalDateTime& clock) {
+    HostLayout layout(source, false);
+    OverlaySettings s = makeOverlaySettings(values, source.width, source.width, source.height, now.frameRate());
+    drawOverlay(layout.buffer, s, makeFrameTiming(frameNumber, now, values[kParamTimeOffset]), clock);
+    return layout.picture();
 }

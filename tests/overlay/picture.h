@@ -40,3 +40,8 @@ std::string art(const Picture& p, Box box, uint32_t ink);
 // PNG files for golden pictures (8-bit RGBA; alpha kept).
 bool savePng(const std::string& path, const Picture& p);
 bool loadPng(const std::string& path, Picture& p);
+
+// What the overlay makes of `source` in a frame: the copy with the items drawn by the drawing code,
+// with the values, times and clock given. Origin and pitch play no part in the result.
+Picture expectedFrame(const Picture& source, const OverlayParamValues& values, int32_t frameNumber,
+                      const HostTime& currentTime, const LocalDateTime& clock);
