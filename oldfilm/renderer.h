@@ -28,7 +28,8 @@ struct OldFilmState {
     LineSlot lines[kLineSlots];
     SpotShapes shapes;
     std::vector<double> lampColumns;   // per-frame scratch: the lamp's column terms
-    std::vector<uint8_t> grainRow;     // per-row scratch: the grain values of one row
+    std::vector<uint32_t> grainRow;    // per-row scratch: the grain of one row, in all three channels
+    std::vector<int32_t> lumaRow;      // per-row scratch: the luma of one row
 };
 
 // The settings as the renderer takes them: values it cannot take safely are clamped, every other

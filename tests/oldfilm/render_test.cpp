@@ -148,8 +148,8 @@ TEST(OldFilmMainPass, ShiveringMovesThePictureByOneRow) {
 
 // The lane-parallel grain draws, the tint table and the lamp tables give exactly the per-pixel result.
 TEST(OldFilmMainPass, MatchesThePixelByPixelDefinition) {
-    for (int w : {1, 2, 3, 7, 8, 9, 17, 33}) {
-        for (int h : {1, 2, 5, 16}) {
+    for (int w : {1, 2, 3, 7, 8, 9, 17, 33, 301}) {
+        for (int h : {1, 2, 5, 16, 203}) {
             for (int variant = 0; variant < 6; ++variant) {
                 const int grainLevel = variant % 3;
                 const bool lamp = variant >= 3;
