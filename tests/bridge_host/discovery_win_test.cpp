@@ -1,0 +1,328 @@
+// Discovery in prepared folders: Korvex.fex with chosen filter modules and descriptors. Each test
+// runs in a process of its own (see CMakeLists.txt): discovery fills the process-wide registry once.
+// The registry is read through the bridge's own code linked into this program.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bridge/descriptor.h"
+#include "bridge/discovery.h"
+#include "bridge/module_registry.h"
+#include "bridge/name_guid.h"
+#include "foundation/host_interface.h"
+
+namespace {
+
+std::wstring programFolder() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    std::wstring p(buffer, n);
+    return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+
+std::wstring loadedPath(void* module) {
+    wchar_t buffer[1024];
+    const DWORD n = GetModuleFileNameW(static_cast<HMODULE>(module), buffer, 1024);
+    return std::wstring(buffer, n);
+}
+
+// A fresh folder under the temporary directory.
+class Folder {
+public:
+    explicit Folder(const wchar_t* name) {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        const std::wstring stem = std::wstring(temp) + L"bh_" + name + L"_";
+        removeEarlierRuns(stem);
+        path_ = stem + std::to_wstring(GetCurrentProcessId()) + L"\\";
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    const std::wstring& path() const { return path_; }
+    // Copies a file built beside this program (a test module: its kind, e.g. L"good").
+    void module(const wchar_t* kind, const std::wstring& as) const { copy(L"testmod_" + std::wstring(kind) + L".vdf", as); }
+    void copy(const std::wstring& from, const std::wstring& as) const {
+        const std::wstring target = L"\\\\?\\" + path_ + as;
+        ASSERT_TRUE(CopyFileW((programFolder() + from).c_str(), target.c_str(), FALSE)) << GetLastError();
+    }
+    void write(const std::wstring& as, const std::string& text) const {
+        std::ofstream f((path_ + as).c_str(), std::ios::binary);
+        f << text;
+    }
+    void directory(const std::wstring& as) const { CreateDirectoryW((path_ + as).c_str(), nullptr); }
+    // The names in this folder in the order the directory search returns them.
+    std::vector<std::wstring> listing() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW entry;
+        HANDLE h = FindFirstFileW((path_ + L"*").c_str(), &entry);
+        if (h == INVALID_HANDLE_VALUE) return names;
+        do names.push_back(entry.cFileName);
+        while (FindNextFileW(h, &entry));
+        FindClose(h);
+        return names;
+    }
+    // Copies Korvex.fex here, loads it and runs discovery for it as ensureDiscovery would.
+    HMODULE discover() const {
+        copy(L"Korvex.fex", L"Korvex.fex");
+        HMODULE bridge = LoadLibraryW((path_ + L"Korvex.fex").c_str());
+        EXPECT_NE(bridge, nullptr);
+        runDiscovery(bridge, path_ + L"Korvex.fex");
+        return bridge;
+    }
+    bool isLoaded(const std::wstring& name) const { return GetModuleHandleW((path_ + name).c_str()) != nullptr; }
+
+private:
+    // Folders of earlier runs (their modules were loaded then, so they could not go at once).
+    static void removeTree(const std::wstring& dir) {
+        WIN32_FIND_DATAW entry;
+        HANDLE h = FindFirstFileW((L"\\\\?\\" + dir + L"*").c_str(), &entry);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..") continue;
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(dir + name + L"\\");
+                else DeleteFileW((L"\\\\?\\" + dir + name).c_str());
+            } while (FindNextFileW(h, &entry));
+            FindClose(h);
+        }
+        RemoveDirectoryW((L"\\\\?\\" + dir).c_str());
+    }
+    static void removeEarlierRuns(const std::wstring& stem) {
+        const std::wstring parent = stem.substr(0, stem.find_last_of(L'\\') + 1);
+        WIN32_FIND_DATAW entry;
+        HANDLE h = FindFirstFileW((stem + L"*").c_str(), &entry);
+        if (h == INVALID_HANDLE_VALUE) return;
+        std::vector<std::wstring> dirs;
+        do dirs.push_back(parent + entry.cFileName + L"\\");
+        while (FindNextFileW(h, &entry));
+        FindClose(h);
+        for (const std::wstring& d : dirs) removeTree(d);
+    }
+
+    std::wstring path_;
+};
+
+std::vector<VDubModuleInstance*> fileModules() {
+    std::vector<VDubModuleInstance*> out;
+    for (VDubModuleInstance* m : ModuleRegistry())
+        if (m->fromFile) out.push_back(m);
+    return out;
+}
+
+VDubModuleInstance* fileModule(const std::wstring& name) {
+    for (VDubModuleInstance* m : fileModules())
+        if (nameOf(loadedPath(m->filterModule.hInstModule)) == name) return m;
+    return nullptr;
+}
+
+int deinitCalls(const Folder& folder, const std::wstring& name) {
+    HMODULE m = GetModuleHandleW((folder.path() + name).c_str());
+    auto* calls = m ? reinterpret_cast<int*>(reinterpret_cast<void*>(GetProcAddress(m, "deinitCalls"))) : nullptr;
+    return calls ? *calls : -1;
+}
+
+const char* const kWorkedExample =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+    "<EffectDescriptor>\r\n"
+    "<Property subguid=\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\">\r\n"
+    "<Name>Old cinema</Name>\r\n"
+    "</Property>\r\n"
+    "<VDUB>\r\n"
+    "<EditorVDUB type=\"StudioUI\"/>\r\n"
+    "<Compatibility>\r\n"
+    "<General OneInstance=\"no\" HighResOnly=\"no\" MFDSize=\"0\"/>\r\n"
+    "<atParamChange ReadParams=\"yes\" StartProc=\"yes\" InitProc=\"no\"/>\r\n"
+    "<ParamFrm>0</ParamFrm>\r\n"
+    "<Init>00 00 00 00 64 00 00 00</Init>\r\n"
+    "</Compatibility>\r\n"
+    "<StudioUI>\r\n"
+    "<Param id=\"1\" offset=\"0004\" rtfx_type=\"integer\" vdub_type=\"integer\" lrcorr=\"4\" hrcorr=\"1\"/>\r\n"
+    "<Param id=\"2\" offset=\"0000\" rtfx_type=\"boolean\" vdub_type=\"byte\"/>\r\n"
+    "<Param id=\"3\" offset=\"0010\" rtfx_type=\"double\" vdub_type=\"float\"/>\r\n"
+    "</StudioUI>\r\n"
+    "</VDUB>\r\n"
+    "</EffectDescriptor>\r\n";
+
+TEST(Discovery, FolderOfModulesOrderAndSkips) {
+    Folder f(L"folder");
+    for (const wchar_t* name : {L"A.vdf", L"Film.vdf", L"FILM2.VDF", L"x.Vdf", L".vdf", L"a.vdf.bak", L"a.vdfx"})
+        f.module(L"good", name);
+    f.module(L"fails", L"B.vdf");
+    f.module(L"throws", L"Throws.vdf");
+    f.module(L"faults", L"Faults.vdf");
+    f.module(L"noentry", L"NoEntry.vdf");
+    f.module(L"twice", L"Twice.vdf");
+    f.module(L"short", L"Short.vdf");
+    f.directory(L"clips.vdf");
+    f.write(L"junk.vdf", "not a library\r\n");
+    HMODULE bridge = f.discover();
+
+    const std::vector<VDubModuleInstance*>& registry = ModuleRegistry();
+    ASSERT_FALSE(registry.empty());
+    // The internal module first, without descriptor: fallback GUID and default settings.
+    const VDubModuleInstance& internal = *registry[0];
+    EXPECT_FALSE(internal.fromFile);
+    EXPECT_EQ(internal.filterModule.hInstModule, bridge);
+    EXPECT_EQ(internal.descriptorPath, f.path() + L"Korvex.XML");
+    EXPECT_EQ(internal.effectGuid, kInternalModuleFallbackGuid);
+    EXPECT_TRUE(internal.descriptor.guidText.empty());
+    const EffectSettings defaults;
+    EXPECT_EQ(std::memcmp(&internal.descriptor.settings, &defaults, sizeof defaults), 0);
+    EXPECT_EQ(internal.definition.def.module, &internal.filterModule);
+
+    // Then the loadable modules, in the order the directory search returns them.
+    const std::vector<std::wstring> accepted = {L"A.vdf", L"Film.vdf", L"FILM2.VDF", L"x.Vdf", L"Twice.vdf",
+                                                L"Short.vdf"};
+    std::vector<std::wstring> expected;
+    for (const std::wstring& name : f.listing())
+        if (std::find(accepted.begin(), accepted.end(), name) != accepted.end()) expected.push_back(name);
+    std::vector<std::wstring> found;
+    for (size_t i = 1; i < registry.size(); ++i) found.push_back(nameOf(loadedPath(registry[i]->filterModule.hInstModule)));
+    EXPECT_EQ(found, expected);
+    ASSERT_EQ(fileModules().size(), registry.size() - 1);
+
+    for (VDubModuleInstance* m : fileModules()) {
+        const std::wstring name = nameOf(loadedPath(m->filterModule.hInstModule));
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_EQ(m->filterModule.next, reinterpret_cast<FilterModule*>(m));
+        EXPECT_EQ(m->definition.def.module, &m->filterModule);
+        EXPECT_NE(m->filterModule.initProc, nullptr);
+        EXPECT_EQ(m->descriptorPath, f.path() + name.substr(0, name.size() - 3) + L"XML");
+        EXPECT_EQ(m->effectGuid, moduleFileGuid(name)) << "no descriptor: the name-based GUID";
+    }
+    ASSERT_NE(fileModule(L"A.vdf"), nullptr);
+    EXPECT_EQ(fileModule(L"A.vdf")->definition.name, "Good filter");
+    EXPECT_EQ(fileModule(L"A.vdf")->definition.desc, "Good filter v8/4") << "versions 8 and 4 passed";
+    EXPECT_EQ(fileModule(L"A.vdf")->definition.def.inst_data_size, 24);
+    EXPECT_NE(fileModule(L"Film.vdf")->effectGuid, fileModule(L"FILM2.VDF")->effectGuid);
+
+    ASSERT_NE(fileModule(L"Twice.vdf"), nullptr);
+    EXPECT_EQ(fileModule(L"Twice.vdf")->definition.name, "Second");
+    EXPECT_EQ(fileModule(L"Twice.vdf")->definition.desc, "Second filter");
+
+    ASSERT_NE(fileModule(L"Short.vdf"), nullptr);
+    const FilterDefinition& shortDef = fileModule(L"Short.vdf")->definition.def;
+    EXPECT_NE(shortDef.runProc, nullptr);
+    EXPECT_EQ(shortDef.inst_data_size, 24);
+    EXPECT_EQ(shortDef.stringProc2, nullptr);
+    EXPECT_EQ(shortDef.serializeProc, nullptr);
+    EXPECT_EQ(shortDef.deserializeProc, nullptr);
+    EXPECT_EQ(shortDef.copyProc, nullptr);
+
+    // Discarded libraries stay loaded; names that do not end in ".vdf" after more than four
+    // characters are not touched.
+    for (const wchar_t* name : {L"B.vdf", L"NoEntry.vdf", L"Throws.vdf", L"Faults.vdf"}) EXPECT_TRUE(f.isLoaded(name)) << name;
+    for (const wchar_t* name : {L".vdf", L"a.vdf.bak", L"a.vdfx"}) EXPECT_FALSE(f.isLoaded(name)) << name;
+
+    // No module is deinitialised, not even when the bridge library goes away.
+    FreeLibrary(bridge);
+    for (const wchar_t* name : {L"A.vdf", L"B.vdf", L"Twice.vdf", L"Throws.vdf"}) EXPECT_EQ(deinitCalls(f, name), 0) << name;
+}
+
+TEST(Discovery, DescriptorsGiveGuidsAndSettings) {
+    Folder f(L"descriptors");
+    f.write(L"Korvex.XML", "<EffectDescriptor><Property subguid=\"11111111-2222-3333-4444-555555555555\"><n/>"
+                           "</Property></EffectDescriptor>");
+    f.module(L"good", L"Film.vdf");
+    f.write(L"Film.XML", kWorkedExample);
+    f.module(L"good", L"Bad.vdf");
+    f.write(L"Bad.XML", "<EffectDescriptor><VDUB><EditorVDUB type/></VDUB></EffectDescriptor>");
+    f.module(L"good", L"Odd.vdf");
+    f.write(L"Odd.XML", "<EffectDescriptor><Property subguid=\"not-a-guid\"><n/></Property></EffectDescriptor>");
+    f.module(L"good", L"Lower.vdf");
+    f.write(L"Lower.XML", "<EffectDescriptor><Property subguid=\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1\"><n/>"
+                          "</Property></EffectDescriptor>");
+    f.discover();
+
+    const std::vector<VDubModuleInstance*>& registry = ModuleRegistry();
+    ASSERT_EQ(registry.size(), 4u) << "internal, Film, Odd and Lower";
+    EXPECT_EQ(formatGuid(registry[0]->effectGuid), L"{11111111-2222-3333-4444-555555555555}");
+
+    const VDubModuleInstance* film = fileModule(L"Film.vdf");
+    ASSERT_NE(film, nullptr);
+    EXPECT_EQ(film->descriptorPath, f.path() + L"Film.XML");
+    EXPECT_EQ(formatGuid(film->effectGuid), L"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+    EXPECT_EQ(film->descriptor.uiVariant, UIVariant::StudioUI);
+    ASSERT_EQ(film->descriptor.initialDataSize, 24);
+    std::vector<uint8_t> data(film->descriptor.initialData.get(), film->descriptor.initialData.get() + 24);
+    std::vector<uint8_t> expectedData(24, 0);
+    expectedData[4] = 0x64;
+    EXPECT_EQ(data, expectedData);
+    ASSERT_EQ(film->descriptor.params.size(), 3u);
+    EXPECT_EQ(film->descriptor.params[2].offset, 16);
+    EXPECT_EQ(film->descriptor.params[0].lrcorr, 4);
+
+    // A reading error discards the module; its library stays loaded.
+    EXPECT_EQ(fileModule(L"Bad.vdf"), nullptr);
+    EXPECT_TRUE(f.isLoaded(L"Bad.vdf"));
+    ASSERT_NE(fileModule(L"Odd.vdf"), nullptr);
+    EXPECT_EQ(fileModule(L"Odd.vdf")->descriptor.guidText, L"{not-a-guid}");
+    EXPECT_EQ(fileModule(L"Odd.vdf")->effectGuid, moduleFileGuid(L"Odd.vdf"));
+    ASSERT_NE(fileModule(L"Lower.vdf"), nullptr);
+    EXPECT_EQ(formatGuid(fileModule(L"Lower.vdf")->effectGuid), L"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}");
+}
+
+TEST(Discovery, InternalDescriptorErrorDropsOnlyTheInternalModule) {
+    Folder f(L"internalerror");
+    f.write(L"Korvex.XML", "<EffectDescriptor><Property subguid><n/></Property></EffectDescriptor>");
+    f.module(L"good", L"A.vdf");
+    f.discover();
+    ASSERT_EQ(ModuleRegistry().size(), 1u);
+    EXPECT_TRUE(ModuleRegistry()[0]->fromFile);
+    EXPECT_EQ(nameOf(loadedPath(ModuleRegistry()[0]->filterModule.hInstModule)), L"A.vdf");
+}
+
+TEST(Discovery, PathsBeyondTheClassicLimitAreSkipped) {
+    Folder f(L"long");
+    // A module path of 259 characters fits (with its terminator); one of 260 does not.
+    const size_t room = 259 - f.path().size();
+    ASSERT_GT(room, 10u);
+    const std::wstring fits = std::wstring(room - 4, L'F') + L".vdf";
+    const std::wstring tooLong = std::wstring(room - 3, L'L') + L".vdf";
+    f.module(L"good", fits);
+    f.module(L"good", tooLong);
+    f.module(L"good", L"A.vdf");
+    f.discover();
+    std::vector<std::wstring> names;
+    for (VDubModuleInstance* m : fileModules()) names.push_back(nameOf(loadedPath(m->filterModule.hInstModule)));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"A.vdf", fits}));
+    EXPECT_EQ(fileModule(fits)->descriptorPath.size(), 259u);
+}
+
+TEST(Discovery, BridgeExportsDiscoverOnceOnTheirFirstCall) {
+    Folder f(L"exports");
+    f.module(L"good", L"A.vdf");
+    f.copy(L"Korvex.fex", L"Korvex.fex");
+    const std::wstring bridgePath = f.path() + L"Korvex.fex";
+
+    // Loading and unloading the bridge runs no discovery.
+    HMODULE bridge = LoadLibraryW(bridgePath.c_str());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_FALSE(f.isLoaded(L"A.vdf"));
+    FreeLibrary(bridge);
+    EXPECT_FALSE(f.isLoaded(L"A.vdf"));
+
+    bridge = LoadLibraryW(bridgePath.c_str());
+    ASSERT_NE(bridge, nullptr);
+    using CreateEffect = IFxEffect*(FXCALL*)(const FxGuid*);
+    auto create = reinterpret_cast<CreateEffect>(reinterpret_cast<void*>(GetProcAddress(bridge, "_createEffect@4")));
+    if (create == nullptr) create = reinterpret_cast<CreateEffect>(reinterpret_cast<void*>(GetProcAddress(bridge, "createEffect")));
+    ASSERT_NE(create, nullptr);
+    const FxGuid unknown{};
+    EXPECT_EQ(create(&unknown), nullptr);
+    EXPECT_TRUE(f.isLoaded(L"A.vdf")) << "the first export call discovered the folder";
+    HMODULE a = GetModuleHandleW((f.path() + L"A.vdf").c_str());
+    EXPECT_EQ(create(&unknown), nullptr);
+    EXPECT_EQ(GetModuleHandleW((f.path() + L"A.vdf").c_str()), a);
+    FreeLibrary(bridge);
+    EXPECT_EQ(deinitCalls(f, L"A.vdf"), 0);
+}
+
+}  // namespace
