@@ -1,6 +1,8 @@
-// Library entry and exports of the bridge plug-in (filled in as the bridge grows).
+// Library entry and exports of the bridge plug-in.
 #include <windows.h>
 
+#include "bridge/discovery.h"
+#include "bridge/effects.h"
 #include "bridge/vdub_filter_interface.h"
 #include "foundation/host_interface.h"
 
@@ -9,7 +11,16 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-extern "C" int32_t FXCALL registerEffects(IFxRegistrar*, IFxEffectDescriptor*) { return 0; }
-extern "C" IFxEffect* FXCALL createEffect(const FxGuid*) { return nullptr; }
+extern "C" int32_t FXCALL registerEffects(IFxRegistrar* registrar, IFxEffectDescriptor* descriptor) {
+    ensureDiscovery();
+    return registerBridgeEffects(registrar, descriptor);
+}
+
+extern "C" IFxEffect* FXCALL createEffect(const FxGuid* effect) {
+    ensureDiscovery();
+    return createBridgeEffect(effect);
+}
+
+// The bridge's own filter module entry points; the bridge carries no filter of its own yet.
 extern "C" int VDCALL VirtualdubFilterModuleInit2(FilterModule*, const FilterFunctions*, int&, int&) { return 1; }
 extern "C" void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions*) {}

@@ -88,7 +88,9 @@ std::unique_ptr<HostedEffect> BridgeTest::make(const char* module, bool allocate
     EXPECT_TRUE(effect) << error;
     if (!effect) return effect;
     EXPECT_EQ(effect->initialize(), kFxOk);
-    if (allocate) EXPECT_EQ(effect->allocateParameterSet(), kFxOk);
+    if (allocate) {
+        EXPECT_EQ(effect->allocateParameterSet(), kFxOk);
+    }
     return effect;
 }
 

@@ -163,7 +163,9 @@ TEST_F(Params, DialogCancelledOrMissingLeavesTheHostParameter) {
     for (const char* module : {"probe_custom", "bare"}) {
         CallTrace trace(module);
         auto e = make(module);
-        if (std::string(module) == "probe_custom") ASSERT_TRUE(e->setOpaque(0, probeData(0, 1, 1), error)) << error;
+        if (std::string(module) == "probe_custom") {
+            ASSERT_TRUE(e->setOpaque(0, probeData(0, 1, 1), error)) << error;
+        }
         const std::vector<uint8_t> before = e->paramSet().find(0)->current->bytes;
         trace.take();
         FxRef<IFxDialog1> dialog = fxQuery<IFxDialog1>(e->effect(), IID_FxDialog1);

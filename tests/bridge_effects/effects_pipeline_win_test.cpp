@@ -10,12 +10,14 @@ protected:
     // Renders frames (width, number) and returns the calls of each frame, separated by " | ".
     std::string frames(HostedEffect& e, CallTrace& trace, std::initializer_list<std::pair<int32_t, int32_t>> list) {
         std::string s;
+        bool first = true;
         for (auto [width, number] : list) {
             HostImage* source = image(width, 4);
             source->fill(0x80102030u);
             FrameResult r = e.renderFrame(source, number);
             EXPECT_TRUE(r.ok) << r.error;
-            if (!s.empty()) s += " | ";
+            if (!first) s += " | ";
+            first = false;
             s += trace.take();
         }
         return s;

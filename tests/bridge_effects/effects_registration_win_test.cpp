@@ -9,6 +9,8 @@
 // Counts every allocation of this program, the bridge's code included, so a test can show that a
 // frame allocates nothing.
 static std::atomic<long> g_allocations{0};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // new and delete here pair malloc and free
 void* operator new(size_t size) {
     ++g_allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -16,6 +18,7 @@ void* operator new(size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -41,7 +44,7 @@ TEST_F(Registration, OneEffectPerModuleInRegistryOrder) {
     }
     // The calls for one module, in order, each registration followed by Clear.
     const std::vector<std::string>& calls = host.descriptor().calls;
-    ASSERT_GE(calls.size(), 8u);
+    ASSERT_GE(calls.size(), 10u);
     EXPECT_EQ(calls[0], "SetVendor(Mossvale's VD-Filter)");
     EXPECT_EQ(calls[1].rfind("SetName(", 0), 0u);
     EXPECT_EQ(calls[2].rfind("SetDescription(", 0), 0u);
@@ -50,7 +53,8 @@ TEST_F(Registration, OneEffectPerModuleInRegistryOrder) {
     EXPECT_EQ(calls[5], "SetOptions(1,0,0)");
     EXPECT_EQ(calls[6], "SetScalar(1)");
     EXPECT_EQ(calls[7], "SetCounts(1,4)");
-    EXPECT_EQ(calls[8], "Clear()");
+    EXPECT_EQ(calls[8], "RegisterEffect()");
+    EXPECT_EQ(calls[9], "Clear()");
     // The probe registers as "Probe".
     bool found = false;
     for (const RegisteredEffect& r : host.effects()) found |= r.name == L"ProbeKorvex (V3.1.1)";
