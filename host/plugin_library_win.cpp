@@ -1,11 +1,18 @@
 // Loading a plug-in library as the editor does: by path, then its two decorated exports.
 #include <windows.h>
 
+#include <vector>
+
 #include "host/host_objects.h"
 #include "host/test_host.h"
 
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string& error) {
-    std::wstring wide = fromUtf8(path);
+    // The file the caller named, relative to the current folder: a bare name would otherwise be
+    // looked for in the program's own folder first.
+    std::wstring named = fromUtf8(path);
+    std::vector<wchar_t> full(32768);
+    DWORD length = GetFullPathNameW(named.c_str(), DWORD(full.size()), full.data(), nullptr);
+    std::wstring wide = length > 0 && length < full.size() ? std::wstring(full.data(), length) : named;
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         error = "no such file: " + path;
@@ -17,7 +24,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std:
     }
     // No message box from the system when the file is not a library.
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE module = LoadLibraryW(wide.c_str());
+    HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     DWORD code = GetLastError();
     SetErrorMode(oldMode);
     if (!module) {

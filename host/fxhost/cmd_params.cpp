@@ -64,11 +64,19 @@ int runParams(const std::vector<std::string>& args) {
         }
         std::printf("%s]\n", parameters.empty() ? "" : "\n");
     } else {
-        std::printf("%-6s %-7s %-24s %-10s %-10s %s\n", "id", "kind", "name", "value", "default", "range");
+        auto row = [](const std::string& id, const std::string& kind, const std::string& name, const std::string& value,
+                      const std::string& defaultValue, const std::string& range) {
+            char line[1024];
+            std::snprintf(line, sizeof line, "%-6s %-7s %-24s %-10s %-10s %s", id.c_str(), kind.c_str(), name.c_str(),
+                          value.c_str(), defaultValue.c_str(), range.c_str());
+            std::string text = line;
+            text.erase(text.find_last_not_of(' ') + 1);
+            std::printf("%s\n", text.c_str());
+        };
+        row("id", "kind", "name", "value", "default", "range");
         for (const HostParameter* p : parameters)
-            std::printf("%-6d %-7s %-24s %-10s %-10s %s\n", p->id, p->kindName(), toUtf8(p->name).c_str(),
-                        valueText(*p, *p->current, false).c_str(), valueText(*p, *p->defaultValue, false).c_str(),
-                        extraText(*p, false).c_str());
+            row(std::to_string(p->id), p->kindName(), toUtf8(p->name), valueText(*p, *p->current, false),
+                valueText(*p, *p->defaultValue, false), extraText(*p, false));
         if (parameters.empty()) std::printf("(no parameters)\n");
     }
     std::fflush(stdout);

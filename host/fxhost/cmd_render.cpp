@@ -69,7 +69,7 @@ public:
         } else {
             std::error_code ec;
             auto length = std::filesystem::file_size(std::filesystem::path(fromUtf8(in)), ec);
-            if (ec) throw FxhostError("cannot read " + in + ": " + ec.message());
+            if (ec) throw FxhostError("cannot read " + in + ": no such file, or not readable");
             int64_t available = countFrames(length, in);
             if (frames_ == 0) frames_ = available;
             if (available < frames_)
@@ -91,7 +91,7 @@ public:
         raw.resize(frameBytes_);
         if (in_.empty()) return pattern(k, raw);
         if (endsWithPng(in_)) return readPng(numberedName(in_, first_ + k), raw);
-        if (!all_.empty() || (stream_ == stdin && frames_ == 0)) {
+        if (!all_.empty()) {  // standard input, read whole
             std::memcpy(raw.data(), all_.data() + size_t(k) * frameBytes_, frameBytes_);
             return;
         }

@@ -1,7 +1,16 @@
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "host/fxhost/fxhost.h"
+
+// One line: system texts can carry line breaks.
+static std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
 
 static void printUsage(FILE* to) {
     std::fprintf(to, "usage:\n");
@@ -22,11 +31,11 @@ int main(int argc, char** argv) {
             return c.run(std::vector<std::string>(args.begin() + 2, args.end()));
         } catch (const FxhostError& e) {
             std::fflush(stdout);
-            std::fprintf(stderr, "fxhost: %s\n", e.what());
+            std::fprintf(stderr, "fxhost: %s\n", oneLine(e.what()).c_str());
             return e.exitCode;
         } catch (const std::exception& e) {
             std::fflush(stdout);
-            std::fprintf(stderr, "fxhost: %s failed: %s\n", c.name, e.what());
+            std::fprintf(stderr, "fxhost: %s failed: %s\n", c.name, oneLine(e.what()).c_str());
             return 1;
         }
     }

@@ -59,16 +59,16 @@ TEST_F(ParamSetTest, DoubleSecondRangeRule) {
         {0.0, 0.0, "SetSecondMinimum(0)", "SetSecondMaximum(0)"},
     };
     ParamSetBuilder builder(set, factory);
-    int32_t id = 100;
-    for (const Case& c : cases) {
+    const char* ids[] = {"SetIdentity(100)", "SetIdentity(101)", "SetIdentity(102)", "SetIdentity(103)"};
+    for (int32_t i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.expectMin);
-        EXPECT_EQ(builder.AddDouble(L"Gain", id, 1.25, 0.25, -2.0, 8.0, c.secondMinimum, c.secondMaximum), kFxOk);
-        HostParameter* p = set->find(id++);
+        EXPECT_EQ(builder.AddDouble(L"Gain", 100 + i, 1.25, 0.25, -2.0, 8.0, c.secondMinimum, c.secondMaximum), kFxOk);
+        HostParameter* p = set->find(100 + i);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->calls, (Calls{"SetName(Gain)", "SetIdentity(" + std::to_string(id - 1) + ")", "SetStep(0.25)",
-                                   "SetMinimum(-2)", "SetMaximum(8)", c.expectMin, c.expectMax,
-                                   "current.SetValue(1.25)", "default.SetValue(1.25)"}));
-        EXPECT_EQ(ParamSetReader(set).GetDouble(id - 1), 1.25);
+        EXPECT_EQ(p->calls, (Calls{"SetName(Gain)", ids[i], "SetStep(0.25)", "SetMinimum(-2)", "SetMaximum(8)",
+                                   c.expectMin, c.expectMax, "current.SetValue(1.25)", "default.SetValue(1.25)"}));
+        EXPECT_EQ(ParamSetReader(set).GetDouble(100 + i), 1.25);
     }
 }
 

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# fxhost_test.sh LAUNCHER FXHOST_EXE PLUGIN
+# fxhost from a Linux shell, through its launcher, on the inverting test plug-in: list, params,
+# render of raw and PNG frames read back by ffmpeg, and the errors for bad input.
+set -uo pipefail
+launcher=$(readlink -f "$1")
+export FXHOST_EXE=$(readlink -f "$2")
+plugin=$(readlink -f "$3")
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$plugin" invert_test.fex   # a relative path, as a user types it
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+fx() { "$launcher" "$@"; }
+
+# --- list and params -------------------------------------------------------------------------
+out=$(fx list invert_test.fex) || fail "list exited $?"
+grep -q '^0: Invert Test$' <<<"$out" || fail "list: no effect 0 in: $out"
+grep -q '{6A1C0E10-7D2B-4C55-9A11-203142536475}' <<<"$out" || fail "list: GUID missing"
+out=$(fx list invert_test.fex --json) || fail "list --json exited $?"
+grep -q '"index": 2, "name": "Invert Test (over-releasing)", "vendor": "fxhost tests"' <<<"$out" || fail "list --json: $out"
+
+out=$(fx params invert_test.fex "Invert Test") || fail "params exited $?"
+grep -Eq '^1 +Long +Strength +100 +100 +0\.\.100 step 1' <<<"$out" || fail "params: $out"
+grep -Eq '^2 +Bool +Invert Alpha +false +false' <<<"$out" || fail "params: $out"
+out=$(fx params invert_test.fex 0 --json) || fail "params --json exited $?"
+grep -q '"id": 1, "name": "Strength", "kind": "Long", "value": 100, "default": 100, "step": 1, "minimum": 0, "maximum": 100' <<<"$out" ||
+  fail "params --json: $out"
+
+# --- render ------------------------------------------------------------------------------------
+W=32; H=16; N=3
+ffmpeg -v error -f lavfi -i "testsrc=size=${W}x${H}:rate=25" -frames:v $N -f rawvideo -pix_fmt bgra in.raw ||
+  { fail "ffmpeg could not make the input"; exit 1; }
+# What the effect should give: every colour inverted, alpha kept.
+ffmpeg -v error -f rawvideo -pix_fmt bgra -s ${W}x${H} -i in.raw -vf negate -f rawvideo -pix_fmt bgra expected.raw
+md5() { ffmpeg -v error -f rawvideo -pix_fmt bgra -s ${W}x${H} -i "$1" -f framemd5 - | grep -v '^#'; }
+
+fx render invert_test.fex "Invert Test" --size ${W}x${H} --in in.raw --out out.raw --progress 2>progress.txt ||
+  fail "render exited $?: $(cat progress.txt)"
+[ "$(grep -c '^fxhost: frame' progress.txt)" = $N ] || fail "--progress: $(cat progress.txt)"
+[ "$(md5 out.raw)" = "$(md5 expected.raw)" ] || fail "rendered clip read back by ffmpeg differs from the inverted input"
+[ "$(md5 out.raw | wc -l)" = $N ] || fail "ffmpeg reads $(md5 out.raw | wc -l) frames, not $N"
+
+# The host image's layout does not change the clip; piping keeps every byte.
+fx render invert_test.fex 0 --size ${W}x${H} --in in.raw --out bottom.raw --origin bottom --pitch-pad 12 ||
+  fail "render --origin bottom exited $?"
+cmp -s bottom.raw out.raw || fail "--origin bottom --pitch-pad 12 gives another clip"
+fx render invert_test.fex 0 --size ${W}x${H} --frames $N <in.raw >piped.raw --in - --out - || fail "piped render exited $?"
+cmp -s piped.raw out.raw || fail "piped render differs"
+
+# Parameters by id: strength 0 leaves the picture as it was.
+fx render invert_test.fex 0 --size ${W}x${H} --in in.raw --out same.raw --set 1=0 --set 2=0 || fail "--set exited $?"
+cmp -s same.raw in.raw || fail "--set 1=0 does not reach the effect"
+
+# PNG out and in.
+fx render invert_test.fex 0 --size ${W}x${H} --in in.raw --frames 2 --out 'frame%02d.png' || fail "PNG render exited $?"
+[ -f frame00.png ] && [ -f frame01.png ] || fail "PNG frames missing: $(ls)"
+ffmpeg -v error -i frame01.png -f rawvideo -pix_fmt bgra png1.raw
+cmp -s png1.raw <(tail -c +$((W * H * 4 + 1)) out.raw | head -c $((W * H * 4))) || fail "PNG frame 1 differs"
+fx render invert_test.fex 0 --in frame00.png --size ${W}x${H} --out back.raw || fail "PNG input exited $?"
+cmp -s back.raw <(head -c $((W * H * 4)) in.raw) || fail "inverting a PNG of the inverted frame does not give the input back"
+
+# --- bad input: one line on standard error, a non-zero exit, no output file ---------------------
+expect_error() {  # expect_error WORD OUTPUT-FILE fxhost-args...
+  local word=$1 file=$2; shift 2
+  rm -f "$file" "$file.part"
+  fx "$@" 2>err.txt >/dev/null
+  local rc=$?
+  [ $rc -ne 0 ] || fail "$* exited 0"
+  [ "$(wc -l <err.txt)" = 1 ] || fail "$*: not one line on stderr: $(cat err.txt)"
+  grep -q -- "$word" err.txt || fail "$*: no \"$word\" in: $(cat err.txt)"
+  [ ! -e "$file" ] && [ ! -e "$file.part" ] || fail "$*: left $file"
+}
+expect_error "not a whole number of ${W}x$((H - 1))" bad.raw render invert_test.fex 0 --size ${W}x$((H - 1)) --in in.raw --out bad.raw
+expect_error "holds 3 frame" bad.raw render invert_test.fex 0 --size ${W}x${H} --in in.raw --frames 4 --out bad.raw
+expect_error "short input" bad.raw render invert_test.fex 0 --size ${W}x${H} --frames 4 --in - --out bad.raw <in.raw
+expect_error "unknown effect" bad.raw render invert_test.fex Nope --size ${W}x${H} --in in.raw --out bad.raw
+expect_error "cannot read missing.raw" bad.raw render invert_test.fex 0 --size ${W}x${H} --in missing.raw --out bad.raw
+expect_error "no such file" bad.raw render missing.fex 0 --size ${W}x${H} --in in.raw --out bad.raw
+expect_error "not a library" bad.raw render in.raw 0 --size ${W}x${H} --in in.raw --out bad.raw
+expect_error "unknown parameter id 9" bad.raw render invert_test.fex 0 --size ${W}x${H} --in in.raw --out bad.raw --set 9=1
+expect_error "not a Long value" bad.raw render invert_test.fex 0 --size ${W}x${H} --in in.raw --out bad.raw --set 1=4.5
+expect_error "not a Bool value" bad.raw render invert_test.fex 0 --size ${W}x${H} --in in.raw --out bad.raw --set 2=maybe
+expect_error "--size" bad.raw render invert_test.fex 0 --size 32by16 --in in.raw --out bad.raw
+expect_error "unknown effect" x params invert_test.fex 7
+
+# A plug-in that keeps a host reference is named on standard error.
+fx render invert_test.fex "Invert Test (leaky)" --size ${W}x${H} --in in.raw --out leak.raw 2>err.txt ||
+  fail "leaky render exited $?"
+grep -q 'warning: leaked [0-9]* reference(s) to format companion' err.txt || fail "leak not reported: $(cat err.txt)"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "fxhost: all command-line checks passed"
