@@ -1,0 +1,71 @@
+// The bridge library itself, loaded like the editor loads it: a folder with Korvex.fex, the probe
+// filter module and its descriptor; registration through the exports and a frame rendered through
+// the bridge equal to the filter's own result with the source's alpha.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/test_host.h"
+
+namespace {
+
+std::wstring programFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path);
+    return p.substr(0, p.find_last_of(L'\\'));
+}
+
+std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+TEST(KorvexLibrary, RegistersTheProbeAndRendersItsPictureWithTheSourceAlpha) {
+    const std::wstring from = programFolder();
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"fx_korvex_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((from + L"\\Korvex.fex").c_str(), (folder + L"\\Korvex.fex").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((from + L"\\probe.vdf").c_str(), (folder + L"\\probe_custom.vdf").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((from + L"\\effects_fixtures\\probe_custom.XML").c_str(),
+                          (folder + L"\\probe_custom.XML").c_str(), FALSE));
+
+    std::string error;
+    auto plugin = PluginLibrary::load(narrow(folder + L"\\Korvex.fex"), error);
+    ASSERT_TRUE(plugin) << error;
+    {
+        TestHost host;
+        ASSERT_EQ(host.registerEffects(*plugin), kFxOk);
+        ASSERT_FALSE(host.effects().empty());
+        const RegisteredEffect& last = host.effects().back();
+        EXPECT_EQ(last.name, L"ProbeKorvex (V3.1.1)");
+        EXPECT_EQ(last.description, L"Records what the bridge calls.");
+
+        FxGuid guid;
+        ASSERT_TRUE(host.findEffect("ProbeKorvex (V3.1.1)", guid, error)) << error;
+        auto effect = host.createEffect(*plugin, guid, error);
+        ASSERT_TRUE(effect) << error;
+        ASSERT_EQ(effect->initialize(), kFxOk);
+        ASSERT_EQ(effect->allocateParameterSet(), kFxOk);
+        effect->setTiming({25, 1, 0, 2});
+        ASSERT_EQ(effect->startSequence(), kFxOk);
+        HostImage* source = host.makeImage(ImageSpec{.width = 33, .height = 7, .pitch = 160, .origin = kBottomLeft});
+        for (int32_t line = 0; line < 7; ++line)
+            for (int32_t x = 0; x < 33; ++x) source->setPixel(x, line, (uint32_t(line * 30) << 24) | uint32_t(x * 7919));
+        for (int64_t frame = 0; frame < 2; ++frame) {
+            FrameResult r = effect->renderFrame(source, frame);
+            ASSERT_TRUE(r.ok) << r.error;
+            for (int32_t line = 0; line < 7; ++line)
+                for (int32_t x = 0; x < 33; ++x) {
+                    const uint32_t s = source->pixel(x, line);
+                    ASSERT_EQ(r.output->pixel(x, line), (s & 0xFF000000u) | (~s & 0x00FFFFFFu)) << x << "," << line;
+                }
+        }
+        EXPECT_EQ(effect->endSequence(), kFxOk);
+        effect.reset();
+        EXPECT_EQ(host.referenceReport(), "");
+    }
+}
+
+}  // namespace
