@@ -1,6 +1,7 @@
 // The callback table handed to every filter module, and the processor-feature word behind it.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "bridge/bridge_log.h"
 #include "bridge/module_registry.h"
@@ -56,7 +57,9 @@ void VDCALL ExceptOutOfMemory() { out().Write(0, L"FilterThrowExceptMemory"); }
 
 void VDCALL Except(const char* format, ...) {
     // The filter's text is logged as written; its arguments are not expanded.
-    out().Write(0, L"FilterThrowExcept: %hs", format != nullptr ? format : "");
+    std::wstring text;
+    for (const char* c = format; c != nullptr && *c != '\0'; ++c) text.push_back(wchar_t(static_cast<unsigned char>(*c)));
+    out().Write(0, L"FilterThrowExcept: %ls", text.c_str());
 }
 
 long VDCALL getCPUFlags() {
