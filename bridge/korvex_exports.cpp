@@ -21,6 +21,5 @@ extern "C" IFxEffect* FXCALL createEffect(const FxGuid* effect) {
     return createBridgeEffect(effect);
 }
 
-// The bridge's own filter module entry points; the bridge carries no filter of its own yet.
-extern "C" int VDCALL VirtualdubFilterModuleInit2(FilterModule*, const FilterFunctions*, int&, int&) { return 1; }
-extern "C" void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions*) {}
+// The bridge's own filter module entry points (VirtualdubFilterModuleInit2/Deinit) are those of its
+// internal filter, in internal_filter_win32.cpp.

@@ -1,0 +1,89 @@
+// The internal filter's portable part: the pixel loop, the script text and the script function.
+#include "bridge/internal_filter.h"
+
+#include <cstdio>
+
+int32_t clampRgbChange(int32_t value) {
+    return value < kRgbMinChange ? kRgbMinChange : value > kRgbMaxChange ? kRgbMaxChange : value;
+}
+
+namespace {
+
+inline uint32_t scaled(uint32_t channel, uint32_t factor) {
+    const uint32_t v = channel * factor / 100;
+    return v > 255 ? 255 : v;
+}
+
+RgbAdjustData* dataOf(const FilterActivation* fa) {
+    return fa ? static_cast<RgbAdjustData*>(fa->filter_data) : nullptr;
+}
+
+bool is32BitBitmap(const VBitmap* b) {
+    if (b == nullptr || b->data == nullptr || b->depth != 32 || b->w <= 0 || b->h <= 0) return false;
+    const long long row = 4LL * b->w;
+    return b->pitch >= row || -static_cast<long long>(b->pitch) >= row;
+}
+
+}  // namespace
+
+void rgbAdjustPixels(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, int width, int height,
+                     int32_t red, int32_t green, int32_t blue) {
+    const uint32_t fr = uint32_t(clampRgbChange(red) + 100);
+    const uint32_t fg = uint32_t(clampRgbChange(green) + 100);
+    const uint32_t fb = uint32_t(clampRgbChange(blue) + 100);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* s = reinterpret_cast<const uint32_t*>(src + y * srcPitch);
+        uint32_t* d = reinterpret_cast<uint32_t*>(dst + y * dstPitch);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = s[x];
+            d[x] = (p & 0xFF000000u) | scaled((p >> 16) & 0xFF, fr) << 16 | scaled((p >> 8) & 0xFF, fg) << 8 |
+                   scaled(p & 0xFF, fb);
+        }
+    }
+}
+
+int VDCALL rgbAdjustInit(FilterActivation* fa, const FilterFunctions*) {
+    if (RgbAdjustData* d = dataOf(fa)) d->red = d->green = d->blue = 0;
+    return 0;
+}
+
+// The source size governs; a destination that is smaller gets the common part. Bitmaps that are
+// not 32-bit, or whose pitch is shorter than a row, are left alone.
+int VDCALL rgbAdjustRun(const FilterActivation* fa, const FilterFunctions*) {
+    const RgbAdjustData* d = dataOf(fa);
+    if (d == nullptr || !is32BitBitmap(fa->src) || !is32BitBitmap(fa->dst)) return 0;
+    const VBitmap& src = *fa->src;
+    const VBitmap& dst = *fa->dst;
+    const int width = src.w < dst.w ? src.w : dst.w;
+    const int height = src.h < dst.h ? src.h : dst.h;
+    rgbAdjustPixels(static_cast<const uint8_t*>(src.data), src.pitch, static_cast<uint8_t*>(dst.data), dst.pitch,
+                    width, height, d->red, d->green, d->blue);
+    return 0;
+}
+
+int VDCALL rgbAdjustStart(FilterActivation*, const FilterFunctions*) { return 0; }
+int VDCALL rgbAdjustEnd(FilterActivation*, const FilterFunctions*) { return 0; }
+void VDCALL rgbAdjustString(const FilterActivation*, const FilterFunctions*, char*) {}
+
+bool VDCALL rgbAdjustScriptText(FilterActivation* fa, const FilterFunctions*, char* buffer, int length) {
+    const RgbAdjustData* d = dataOf(fa);
+    if (d == nullptr || buffer == nullptr || length <= 0) return false;
+    std::snprintf(buffer, size_t(length), "Config(%d, %d, %d)", int(d->red), int(d->green), int(d->blue));
+    return true;
+}
+
+void VDCALL rgbAdjustScriptConfig(void*, void* activation, ScriptValue* argv, int argc) {
+    RgbAdjustData* d = dataOf(static_cast<const FilterActivation*>(activation));
+    if (d == nullptr || argv == nullptr) return;
+    int32_t* fields[3] = {&d->red, &d->green, &d->blue};
+    for (int i = 0; i < 3 && i < argc; ++i) *fields[i] = clampRgbChange(argv[i].i);
+}
+
+ScriptObject* rgbAdjustScriptObject() {
+    static ScriptFunctionDef functions[] = {
+        {rgbAdjustScriptConfig, "Config", "0iii"},
+        {nullptr, nullptr, nullptr},
+    };
+    static ScriptObject object = {nullptr, functions, nullptr};
+    return &object;
+}

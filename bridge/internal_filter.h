@@ -1,0 +1,51 @@
+#pragma once
+// The bridge's own filter: a red, green and blue gain adjustment. The bridge library is itself a
+// filter module with this one filter; discovery reaches it through the library's own
+// "VirtualdubFilterModuleInit2" export, so it becomes an effect like any loaded module, and any
+// other host of the filter interface can run it too.
+//
+// This header holds the portable part (data block, pixel loop, script text and script function);
+// the dialog, the filter definition and the entry points are the Win32 glue.
+#include <cstddef>
+#include <cstdint>
+
+#include "bridge/vdub_filter_interface.h"
+
+// The filter's per-instance data block (16 bytes in the 32-bit product).
+struct RgbAdjustData {
+    IFilterPreview* ifp;  // the dialog's preview object, copied from the activation when it opens
+    int32_t red;          // change in percent: 0 keeps the channel, -100 removes it, 200 triples it
+    int32_t green;
+    int32_t blue;
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(RgbAdjustData) == 16, "the internal filter's data block is 16 bytes");
+#endif
+
+// The range the dialog offers; values from anywhere else are clamped to it, so that no channel
+// gets a negative factor and spills into its neighbour.
+inline constexpr int32_t kRgbMinChange = -100;
+inline constexpr int32_t kRgbMaxChange = 200;
+int32_t clampRgbChange(int32_t value);
+
+// The adjustment over 32-bit pixels 0xAARRGGBB: each channel c becomes min(255, c * (change + 100) / 100),
+// alpha is copied. Rows advance by each buffer's own pitch (which may be negative).
+void rgbAdjustPixels(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, int width, int height,
+                     int32_t red, int32_t green, int32_t blue);
+
+// Filter procedures of the portable part.
+int VDCALL rgbAdjustInit(FilterActivation* fa, const FilterFunctions* ff);
+int VDCALL rgbAdjustRun(const FilterActivation* fa, const FilterFunctions* ff);
+int VDCALL rgbAdjustStart(FilterActivation* fa, const FilterFunctions* ff);
+int VDCALL rgbAdjustEnd(FilterActivation* fa, const FilterFunctions* ff);
+void VDCALL rgbAdjustString(const FilterActivation* fa, const FilterFunctions* ff, char* buffer);
+// Writes "Config(red, green, blue)" into the buffer, at most `length` characters with the terminator.
+bool VDCALL rgbAdjustScriptText(FilterActivation* fa, const FilterFunctions* ff, char* buffer, int length);
+// The script function "Config": red, green and blue from the integers of arguments 0, 1 and 2.
+void VDCALL rgbAdjustScriptConfig(void* interpreter, void* activation, ScriptValue* argv, int argc);
+
+// The script object with its one function "Config" (signature "0iii").
+ScriptObject* rgbAdjustScriptObject();
+
+// Dialog resource of the bridge library and its control ids.
+#include "bridge/internal_filter_resource.h"

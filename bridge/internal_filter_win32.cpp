@@ -1,0 +1,166 @@
+// The internal filter's Win32 glue: its configuration dialog, the filter definition and the bridge
+// library's filter-module entry points.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "bridge/internal_filter.h"
+
+namespace {
+
+constexpr int kScaleMax = 300;  // trackbar position p stands for the change p - 100
+
+struct Channel {
+    int slider, value, reset;
+    int32_t RgbAdjustData::*field;
+};
+constexpr Channel kChannels[3] = {
+    {IDC_RGB_RED_SLIDER, IDC_RGB_RED_VALUE, IDC_RGB_RED_RESET, &RgbAdjustData::red},
+    {IDC_RGB_GREEN_SLIDER, IDC_RGB_GREEN_VALUE, IDC_RGB_GREEN_RESET, &RgbAdjustData::green},
+    {IDC_RGB_BLUE_SLIDER, IDC_RGB_BLUE_VALUE, IDC_RGB_BLUE_RESET, &RgbAdjustData::blue},
+};
+
+RgbAdjustData* dataOf(HWND dialog) { return reinterpret_cast<RgbAdjustData*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+
+void redo(const RgbAdjustData* d) {
+    if (d->ifp) d->ifp->RedoFrame();
+}
+
+void showChannel(HWND dialog, const Channel& c, int position) {
+    SendDlgItemMessageW(dialog, c.slider, TBM_SETPOS, TRUE, position);
+    SetDlgItemInt(dialog, c.value, UINT(position), FALSE);
+}
+
+void onInit(HWND dialog, RgbAdjustData* d) {
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
+    for (const Channel& c : kChannels) {
+        SendDlgItemMessageW(dialog, c.slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, kScaleMax));
+        SendDlgItemMessageW(dialog, c.slider, TBM_SETTICFREQ, 10, 0);
+        showChannel(dialog, c, d->*c.field + 100);
+    }
+    if (d->ifp) d->ifp->InitButton(GetDlgItem(dialog, IDC_RGB_PREVIEW));
+}
+
+// A trackbar moved: the number fields follow all three positions; the values are stored (and the
+// preview redrawn) only when one of them changed.
+void onScroll(HWND dialog, RgbAdjustData* d) {
+    int32_t changes[3];
+    bool changed = false;
+    for (int i = 0; i < 3; ++i) {
+        const int p = int(SendDlgItemMessageW(dialog, kChannels[i].slider, TBM_GETPOS, 0, 0));
+        SetDlgItemInt(dialog, kChannels[i].value, UINT(p), FALSE);
+        changes[i] = p - 100;
+        changed = changed || changes[i] != d->*kChannels[i].field;
+    }
+    if (!changed) return;
+    for (int i = 0; i < 3; ++i) d->*kChannels[i].field = changes[i];
+    redo(d);
+}
+
+INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        onInit(dialog, reinterpret_cast<RgbAdjustData*>(lParam));
+        return TRUE;
+    }
+    RgbAdjustData* d = dataOf(dialog);
+    if (d == nullptr) return FALSE;
+    if (message == WM_HSCROLL) {
+        onScroll(dialog, d);
+        return FALSE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    const int id = LOWORD(wParam);
+    for (const Channel& c : kChannels) {
+        if (id != c.reset) continue;
+        showChannel(dialog, c, 100);
+        d->*c.field = 0;
+        redo(d);
+        return TRUE;
+    }
+    switch (id) {
+        case IDC_RGB_PREVIEW:
+            if (d->ifp) d->ifp->Toggle(dialog);
+            return FALSE;
+        case IDOK: EndDialog(dialog, 0); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 1); return TRUE;
+        case IDC_RGB_HELP: return TRUE;
+        default: return FALSE;
+    }
+}
+
+HINSTANCE thisLibrary() {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&dialogProc), &self);
+    return self;
+}
+
+// The library that holds the dialog: the one the definition names, else this one.
+HINSTANCE dialogLibrary(const FilterActivation* fa) {
+    if (fa->filter && fa->filter->module && fa->filter->module->hInstModule)
+        return static_cast<HINSTANCE>(fa->filter->module->hInstModule);
+    return thisLibrary();
+}
+
+// The dialog edits the live block, so the preview follows each move; anything but OK (Cancel, or
+// a dialog that cannot be shown) puts the block back as it was, ifp included.
+int VDCALL rgbAdjustConfig(FilterActivation* fa, const FilterFunctions*, VDHwnd parent) {
+    if (fa == nullptr || fa->filter_data == nullptr) return 1;
+    RgbAdjustData* d = static_cast<RgbAdjustData*>(fa->filter_data);
+    const RgbAdjustData kept = *d;
+    d->ifp = fa->ifp;
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    const INT_PTR result = DialogBoxParamW(dialogLibrary(fa), MAKEINTRESOURCEW(IDD_RGB_ADJUST),
+                                           static_cast<HWND>(parent), dialogProc, reinterpret_cast<LPARAM>(d));
+    if (result == 0) return 0;
+    *d = kept;
+    return 1;
+}
+
+FilterDefinition rgbAdjustDefinition = {
+    nullptr,                   // next
+    nullptr,                   // prev
+    nullptr,                   // module
+    "_",                       // name
+    "Adjust red, green, blue.",  // desc
+    "Ebberly",                 // maker
+    nullptr,                   // private_data
+    sizeof(RgbAdjustData),     // inst_data_size
+    rgbAdjustInit,
+    nullptr,                   // deinitProc
+    rgbAdjustRun,
+    nullptr,                   // paramProc
+    rgbAdjustConfig,
+    rgbAdjustString,
+    rgbAdjustStart,
+    rgbAdjustEnd,
+    rgbAdjustScriptObject(),
+    rgbAdjustScriptText,
+    nullptr,                   // stringProc2
+    nullptr,                   // serializeProc
+    nullptr,                   // deserializeProc
+    nullptr,                   // copyProc
+};
+
+FilterDefinition* registeredDefinition = nullptr;  // the host's handle, from addFilter
+
+}  // namespace
+
+extern "C" int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version,
+                                                  int& compatibleVersion) {
+    if (ff == nullptr || ff->addFilter == nullptr) return 1;
+    FilterDefinition* handle = ff->addFilter(fm, &rgbAdjustDefinition, int(sizeof(FilterDefinition)));
+    if (handle == nullptr) return 1;
+    registeredDefinition = handle;
+    version = kVDFilterVersion;
+    compatibleVersion = kVDFilterCompatibleVersion;
+    return 0;
+}
+
+extern "C" void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions* ff) {
+    if (ff != nullptr && ff->removeFilter != nullptr && registeredDefinition != nullptr)
+        ff->removeFilter(registeredDefinition);
+    registeredDefinition = nullptr;
+}

@@ -1,0 +1,110 @@
+// The internal filter's portable part: the pixel cases, the script text and the script function.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bridge/internal_filter.h"
+
+namespace {
+
+uint32_t adjustOne(uint32_t pixel, int32_t r, int32_t g, int32_t b) {
+    uint32_t out = 0;
+    rgbAdjustPixels(reinterpret_cast<const uint8_t*>(&pixel), 4, reinterpret_cast<uint8_t*>(&out), 4, 1, 1, r, g, b);
+    return out;
+}
+
+}  // namespace
+
+TEST(RgbAdjustPixels, ChannelCases) {
+    struct Case {
+        uint32_t in;
+        int32_t r, g, b;
+        uint32_t out;
+    } cases[] = {
+        {0xFFC80000u, 100, 0, 0, 0xFFFF0000u},     // red 200 doubled: cut at 255
+        {0x00640000u, 100, 0, 0, 0x00C80000u},     // red 100 doubled: 200; alpha 0 stays
+        {0x7F1020FFu, 0, 0, -100, 0x7F102000u},    // blue removed
+        {0x12345678u, 0, 0, 0, 0x12345678u},       // all zero: the source
+        {0xAB0A0A0Au, 200, 200, 200, 0xAB1E1E1Eu}, // tripled
+        {0xAB0B0B0Bu, -50, -50, -50, 0xAB050505u}, // halved, truncating
+        {0x01FFFFFFu, 200, -100, 50, 0x01FF00FFu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(adjustOne(c.in, c.r, c.g, c.b), c.out) << std::hex << c.in << " " << std::dec << c.r << "," << c.g
+                                                         << "," << c.b;
+}
+
+TEST(RgbAdjustPixels, ValuesOutsideTheRangeAreClampedSoNoChannelSpills) {
+    // -300 would be a negative factor; 500 a factor that overflows into the next channel.
+    EXPECT_EQ(adjustOne(0x80404040u, -300, 0, 0), 0x80004040u);
+    EXPECT_EQ(adjustOne(0x80404040u, 0, 500, 0), 0x8040C040u);  // as 200: tripled
+    EXPECT_EQ(adjustOne(0x80404040u, INT32_MIN, INT32_MAX, 0), 0x8000C040u);
+}
+
+TEST(RgbAdjustPixels, RowsFollowEachBuffersPitchAndPaddingIsUntouched) {
+    // 2 x 2 source with pitch 12 (4 bytes of padding), destination pitch 16.
+    std::vector<uint32_t> src = {0x00640000u, 0x00000064u, 0xDEADBEEFu, 0x00006400u, 0x00646464u, 0xDEADBEEFu};
+    std::vector<uint32_t> dst(8, 0xCCCCCCCCu);
+    rgbAdjustPixels(reinterpret_cast<const uint8_t*>(src.data()), 12, reinterpret_cast<uint8_t*>(dst.data()), 16, 2, 2,
+                    100, 0, -100);
+    EXPECT_EQ(dst, (std::vector<uint32_t>{0x00C80000u, 0x00000000u, 0xCCCCCCCCu, 0xCCCCCCCCu, 0x00006400u, 0x00C86400u,
+                                          0xCCCCCCCCu, 0xCCCCCCCCu}));
+}
+
+TEST(RgbAdjustScript, TextIsBoundedByTheBufferLength) {
+    RgbAdjustData d{nullptr, -20, 0, 35};
+    FilterActivation fa{};
+    fa.filter_data = &d;
+    char buffer[64];
+    EXPECT_TRUE(rgbAdjustScriptText(&fa, nullptr, buffer, int(sizeof(buffer))));
+    EXPECT_STREQ(buffer, "Config(-20, 0, 35)");
+
+    char small[10];
+    std::memset(small, 'x', sizeof(small));
+    EXPECT_TRUE(rgbAdjustScriptText(&fa, nullptr, small, 8));
+    EXPECT_STREQ(small, "Config(");  // 7 characters and the terminator
+    EXPECT_EQ(small[8], 'x');
+
+    EXPECT_FALSE(rgbAdjustScriptText(&fa, nullptr, small, 0));
+    EXPECT_FALSE(rgbAdjustScriptText(&fa, nullptr, nullptr, 10));
+}
+
+TEST(RgbAdjustScript, ConfigSetsTheThreeValuesClampedToTheDialogRange) {
+    RgbAdjustData d{nullptr, 1, 2, 3};
+    FilterActivation fa{};
+    fa.filter_data = &d;
+    ScriptObject* object = rgbAdjustScriptObject();
+    ASSERT_STREQ(object->func_list[0].name, "Config");
+    ScriptValue args[3] = {};
+    args[0].i = -20;
+    args[1].i = 0;
+    args[2].i = 35;
+    object->func_list[0].func_ptr(nullptr, &fa, args, 3);
+    EXPECT_EQ(d.red, -20);
+    EXPECT_EQ(d.green, 0);
+    EXPECT_EQ(d.blue, 35);
+
+    args[0].i = -101;
+    args[1].i = 201;
+    args[2].i = 200;
+    object->func_list[0].func_ptr(nullptr, &fa, args, 3);
+    EXPECT_EQ(d.red, -100);
+    EXPECT_EQ(d.green, 200);
+    EXPECT_EQ(d.blue, 200);
+
+    object->func_list[0].func_ptr(nullptr, &fa, args, 1);  // fewer arguments: only those given
+    EXPECT_EQ(d.red, -100);
+}
+
+TEST(RgbAdjustProcs, InitZeroesTheValuesAndRunRefusesBadBitmaps) {
+    RgbAdjustData d{nullptr, 5, 6, 7};
+    FilterActivation fa{};
+    fa.filter_data = &d;
+    EXPECT_EQ(rgbAdjustInit(&fa, nullptr), 0);
+    EXPECT_EQ(d.red, 0);
+    EXPECT_EQ(d.green, 0);
+    EXPECT_EQ(d.blue, 0);
+    EXPECT_EQ(rgbAdjustRun(&fa, nullptr), 0);  // no bitmaps: nothing touched
+    EXPECT_EQ(rgbAdjustRun(nullptr, nullptr), 0);
+}
