@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "bridge/vdub_filter_interface.h"
+#include "oldfilm/dialog.h"
 #include "oldfilm/renderer.h"
 #include "oldfilm/settings.h"
 
@@ -25,6 +26,11 @@ OldFilmModule& module() {
 int VDCALL initProc(FilterActivation*, const FilterFunctions*) { return 0; }
 int VDCALL startProc(FilterActivation*, const FilterFunctions*) { return 0; }
 int VDCALL endProc(FilterActivation*, const FilterFunctions*) { return 0; }
+
+// The configuration dialog over the instance's record; 0 when accepted, 1 when cancelled.
+int VDCALL configProc(FilterActivation* fa, const FilterFunctions*, VDHwnd parent) {
+    return runOldFilmDialog(fa, parent, module().config);
+}
 
 bool usable(const VBitmap* b) {
     if (b == nullptr || b->data == nullptr || b->depth != 32 || b->w <= 0 || b->h <= 0) return false;
@@ -62,7 +68,7 @@ FilterDefinition filterDefinition = {
     nullptr,                     // deinitProc
     runProc,
     nullptr,                     // paramProc
-    nullptr,                     // configProc: comes with the configuration dialog
+    configProc,
     nullptr,                     // stringProc
     startProc,
     endProc,

@@ -134,7 +134,7 @@ TEST_F(FilterModuleLibrary, RegistersTheOldCinemaFilter) {
     EXPECT_NE(fd.runProc, nullptr);
     EXPECT_NE(fd.startProc, nullptr);
     EXPECT_NE(fd.endProc, nullptr);
-    EXPECT_EQ(fd.configProc, nullptr) << "no dialog yet";
+    EXPECT_NE(fd.configProc, nullptr);
     EXPECT_EQ(fd.deinitProc, nullptr);
     EXPECT_EQ(fd.paramProc, nullptr);
     EXPECT_EQ(fd.stringProc, nullptr);
