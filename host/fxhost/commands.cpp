@@ -3,6 +3,7 @@
 int runList(const std::vector<std::string>& args);
 int runParams(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
+int runDialog(const std::vector<std::string>& args);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -13,6 +14,7 @@ const std::vector<Command>& commands() {
          "              [--origin top|bottom] [--pitch-pad BYTES] [--in FILE|-] [--out FILE|-] [--format bgra|png]\n"
          "              [--set ID=VALUE]... [--opaque ID=FILE]... [--no-sequence] [--progress]",
          runRender},
+        {"dialog", "fxhost dialog PLUGIN EFFECT [--opaque ID=FILE]... [--save ID=FILE]", runDialog},
     };
     return table;
 }

@@ -55,6 +55,27 @@ HWND waitForWindow(DWORD thread, const wchar_t* caption, DWORD timeoutMs) {
     }
 }
 
+HWND waitForProcessWindow(DWORD process, const wchar_t* caption, DWORD timeoutMs) {
+    struct ProcessSearch {
+        Search search;
+        DWORD process;
+    } s{{caption}, process};
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                auto* ps = reinterpret_cast<ProcessSearch*>(param);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                return owner == ps->process ? matchWindow(window, reinterpret_cast<LPARAM>(&ps->search)) : TRUE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        if (s.search.found) return s.search.found;
+        if (GetTickCount64() > end) return nullptr;
+        Sleep(20);
+    }
+}
+
 bool waitUntilClosed(HWND window, DWORD timeoutMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     while (IsWindow(window)) {

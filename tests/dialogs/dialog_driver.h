@@ -13,6 +13,8 @@
 // The first visible top-level window of `thread` whose text is `caption` (a dialog or a message
 // box); polls up to `timeoutMs`. Null when none appeared.
 HWND waitForWindow(DWORD thread, const wchar_t* caption, DWORD timeoutMs = 20000);
+// The same for a window of another process.
+HWND waitForProcessWindow(DWORD process, const wchar_t* caption, DWORD timeoutMs = 20000);
 // Waits (bounded) until `window` is gone; true when it is.
 bool waitUntilClosed(HWND window, DWORD timeoutMs = 20000);
 
