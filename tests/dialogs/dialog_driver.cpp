@@ -20,6 +20,18 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
     return FALSE;
 }
 
+struct ProcessSearch {
+    Search search;
+    DWORD process;
+};
+
+BOOL CALLBACK matchProcessWindow(HWND window, LPARAM param) {
+    auto* ps = reinterpret_cast<ProcessSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner == ps->process ? matchWindow(window, reinterpret_cast<LPARAM>(&ps->search)) : TRUE;
+}
+
 // The Unix path of a Windows path, through Wine's own conversion; empty outside Wine.
 std::string unixPath(const std::wstring& path) {
     using Convert = char*(CDECL*)(const wchar_t*);
@@ -56,20 +68,10 @@ HWND waitForWindow(DWORD thread, const wchar_t* caption, DWORD timeoutMs) {
 }
 
 HWND waitForProcessWindow(DWORD process, const wchar_t* caption, DWORD timeoutMs) {
-    struct ProcessSearch {
-        Search search;
-        DWORD process;
-    } s{{caption}, process};
+    ProcessSearch s{{caption}, process};
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     for (;;) {
-        EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
-                auto* ps = reinterpret_cast<ProcessSearch*>(param);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                return owner == ps->process ? matchWindow(window, reinterpret_cast<LPARAM>(&ps->search)) : TRUE;
-            },
-            reinterpret_cast<LPARAM>(&s));
+        EnumWindows(matchProcessWindow, reinterpret_cast<LPARAM>(&s));
         if (s.search.found) return s.search.found;
         if (GetTickCount64() > end) return nullptr;
         Sleep(20);
