@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int32_t kMaxSide = 16384;
-constexpr size_t kMaxFrameBytes = size_t(1) << 30;
-
 bool endsWithPng(const std::string& name) {
     if (name.size() < 4) return false;
     std::string tail = name.substr(name.size() - 4);
@@ -35,18 +32,6 @@ void checkPattern(const std::string& pattern, const char* option) {
     while (q < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[q]))) ++q;
     if (q >= pattern.size() || pattern[q] != 'd' || pattern.find('%', q) != std::string::npos)
         throw FxhostError(std::string(option) + " pattern must hold one %d (or %0Nd): " + pattern, 2);
-}
-
-struct Size { int32_t width = 0, height = 0; };
-
-Size parseSize(const std::string& text) {
-    size_t x = text.find('x');
-    if (x == std::string::npos) throw FxhostError("--size must be WxH, such as 640x480, not \"" + text + "\"", 2);
-    Size s;
-    s.width = int32_t(parseInteger(text.substr(0, x), 1, kMaxSide, "--size width"));
-    s.height = int32_t(parseInteger(text.substr(x + 1), 1, kMaxSide, "--size height"));
-    if (rawFrameBytes(s.width, s.height) > kMaxFrameBytes) throw FxhostError("--size " + text + " is too large", 2);
-    return s;
 }
 
 // Where the frames come from.

@@ -4,6 +4,9 @@ int runList(const std::vector<std::string>& args);
 int runParams(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 int runDialog(const std::vector<std::string>& args);
+int runBench(const std::vector<std::string>& args);
+int runValidate(const std::vector<std::string>& args);
+int runValidateCheck(const std::vector<std::string>& args);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -15,6 +18,9 @@ const std::vector<Command>& commands() {
          "              [--set ID=VALUE]... [--opaque ID=FILE]... [--no-sequence] [--progress]",
          runRender},
         {"dialog", "fxhost dialog PLUGIN EFFECT [--opaque ID=FILE]... [--save ID=FILE]", runDialog},
+        {"bench", "fxhost bench PLUGIN EFFECT --size WxH [--frames N] [--json]", runBench},
+        {"validate", "fxhost validate PLUGIN [--json] [--timeout SECONDS]", runValidate},
+        {"validate-check", "", runValidateCheck, true},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/guid.h"
+#include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
 
 Options::Options(const std::vector<std::string>& args, size_t positionalCount, const std::vector<std::string>& valued,
@@ -124,4 +125,16 @@ int64_t parseInteger(const std::string& text, int64_t minimum, int64_t maximum, 
                               std::to_string(maximum) + ", not \"" + text + "\"",
                           2);
     return v;
+}
+
+Size parseSize(const std::string& text) {
+    constexpr int32_t kMaxSide = 16384;
+    constexpr size_t kMaxFrameBytes = size_t(1) << 30;
+    size_t x = text.find('x');
+    if (x == std::string::npos) throw FxhostError("--size must be WxH, such as 640x480, not \"" + text + "\"", 2);
+    Size s;
+    s.width = int32_t(parseInteger(text.substr(0, x), 1, kMaxSide, "--size width"));
+    s.height = int32_t(parseInteger(text.substr(x + 1), 1, kMaxSide, "--size height"));
+    if (rawFrameBytes(s.width, s.height) > kMaxFrameBytes) throw FxhostError("--size " + text + " is too large", 2);
+    return s;
 }

@@ -18,6 +18,7 @@ struct Command {
     const char* name;
     const char* usage;
     int (*run)(const std::vector<std::string>& args);  // args after the command name
+    bool hidden = false;                               // for fxhost's own use; not in the usage text
 };
 const std::vector<Command>& commands();
 
@@ -53,7 +54,23 @@ size_t warnReferenceProblems(TestHost& host);
 std::string jsonString(const std::string& text);
 std::string formatNumber(double value);  // shortest text that reads back to the same double
 int64_t parseInteger(const std::string& text, int64_t minimum, int64_t maximum, const std::string& what);
+struct Size { int32_t width = 0, height = 0; };
+Size parseSize(const std::string& text);  // --size WxH, bounded
 
 // Platform glue.
+// How a child process of fxhost ended: its exit code (an exception code when it crashed), whether it
+// was stopped for taking too long, and everything it wrote to its standard output and error.
+struct ChildResult {
+    bool started = false;
+    bool timedOut = false;
+    uint32_t exitCode = 1;
+    std::string output;
+};
+// Runs fxhost itself with `args`; stops it after `timeoutMs`.
+ChildResult runSelf(const std::vector<std::string>& args, unsigned timeoutMs);
+// In a child: an unhandled exception ends the process with its code, without any dialog.
+void prepareChildProcess();
+// Whether the library at `path` exports `name` (loads the library).
+bool libraryExports(const std::string& path, const char* name);
 std::vector<std::string> commandLineArguments(int argc, char** argv);  // UTF-8
 void setBinaryStdio();

@@ -14,7 +14,8 @@ static std::string oneLine(std::string text) {
 
 static void printUsage(FILE* to) {
     std::fprintf(to, "usage:\n");
-    for (const Command& c : commands()) std::fprintf(to, "  %s\n", c.usage);
+    for (const Command& c : commands())
+        if (!c.hidden) std::fprintf(to, "  %s\n", c.usage);
     std::fprintf(to, "EFFECT is a GUID in braces, an exact effect name, or a position in `fxhost list`.\n");
 }
 
