@@ -1,6 +1,7 @@
 #include "host/test_host.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -319,7 +320,10 @@ FrameResult HostedEffect::renderFrame(const std::vector<HostImage*>& inputs, int
         return result;
     }
     result.output = ours->image;
+    auto processStart = std::chrono::steady_clock::now();
     result.processStatus = effect_->Process(output, &list, paramSet_, settings_, nullptr);
+    result.processMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
     result.endStatus = effect_->ProcessEnd(output, &list, paramSet_, settings_, nullptr);
     if (result.processStatus != kFxOk)
         result.error = "Process returned status " + std::to_string(result.processStatus);

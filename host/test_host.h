@@ -72,6 +72,7 @@ struct FrameResult {
     bool ok = false;           // all three calls made and returned 0, and an output image exists
     std::string error;         // one line when !ok
     HostImage* output = nullptr;  // the output's image, alive until the next frame or endFrame()
+    double processMs = 0;         // how long the Process call took, in milliseconds
 };
 
 class HostedEffect;

@@ -1,7 +1,9 @@
 // fxhost bench PLUGIN EFFECT --size WxH [--frames N] [--json]: how long an effect takes per frame,
 // beside a plain copy of the same frame made by the host in the same run. Each frame is one whole
-// editor call sequence (ProcessBegin, Process, ProcessEnd); the copy of that frame into a second
-// buffer of the same shape is timed right after it, so both see the same machine load.
+// editor call sequence (ProcessBegin, Process, ProcessEnd); the effect's figures are those of its
+// Process call, the frame's work; the copy of that frame into a second buffer of the same shape is
+// timed right after it, so both see the same machine load. The whole sequence, which includes the
+// host making a new output image, is shown beside them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -78,13 +80,13 @@ int runBench(const std::vector<std::string>& args) {
     if (!source || !copy) throw FxhostError("cannot make a host image of " + options.value("size"));
 
     effect->startSequence();
-    std::vector<double> effectMs, copyMs;
+    std::vector<double> effectMs, wholeMs, copyMs;
     // Frame 0 warms caches and lets the effect make its first-frame preparations; it is not counted.
     for (int64_t k = 0; k <= frames; ++k) {
         fillSource(*source, k);
         auto t0 = std::chrono::steady_clock::now();
         FrameResult r = effect->renderFrame(source, k);
-        double ms = elapsedMs(t0);
+        double whole = elapsedMs(t0);
         if (!r.ok) throw FxhostError("frame " + std::to_string(k) + ": " + r.error);
         effect->endFrame();
 
@@ -92,33 +94,37 @@ int runBench(const std::vector<std::string>& args) {
         std::memcpy(copy->buffer(), source->buffer(), size_t(source->memorySize()));
         double copied = elapsedMs(t0);
         if (k == 0) continue;
-        effectMs.push_back(ms);
+        effectMs.push_back(r.processMs);
+        wholeMs.push_back(whole);
         copyMs.push_back(copied);
     }
     effect->endSequence();
     effect.reset();
 
-    Figures fx = figures(effectMs, size), plain = figures(copyMs, size);
+    Figures fx = figures(effectMs, size), frame = figures(wholeMs, size), plain = figures(copyMs, size);
     double ratio = fx.ms / std::max(plain.ms, 1e-6);
     if (options.has("json")) {
         std::printf("{\"plugin\": %s, \"effect\": %s, \"guid\": %s, \"width\": %d, \"height\": %d, \"frames\": %lld,\n"
                     " \"effect_ms\": %s, \"effect_fps\": %s, \"effect_mpixels_per_s\": %s,\n"
                     " \"copy_ms\": %s, \"copy_fps\": %s, \"copy_mpixels_per_s\": %s,\n"
+                    " \"whole_frame_ms\": %s,\n"
                     " \"ratio\": %s}\n",
                     jsonString(options.positional(0)).c_str(), jsonString(name).c_str(),
                     jsonString(formatGuidA(loaded.guid)).c_str(), size.width, size.height, (long long)frames,
                     fixed(fx.ms, 4).c_str(), fixed(fx.fps, 1).c_str(), fixed(fx.mpixels, 1).c_str(),
                     fixed(plain.ms, 4).c_str(), fixed(plain.fps, 1).c_str(), fixed(plain.mpixels, 1).c_str(),
-                    fixed(ratio, 2).c_str());
+                    fixed(frame.ms, 4).c_str(), fixed(ratio, 2).c_str());
     } else {
         std::printf("effect   %s %s\n", name.c_str(), formatGuidA(loaded.guid).c_str());
         std::printf("run      %dx%d, %lld frames (median of each)\n", size.width, size.height, (long long)frames);
-        std::printf("              ms/frame   frames/s   Mpixels/s\n");
+        std::printf("              ms/frame   frames/s   Mpixels/s   (effect: its Process call)\n");
         std::printf("effect      %10s %10s %11s\n", fixed(fx.ms, 3).c_str(), fixed(fx.fps, 1).c_str(),
                     fixed(fx.mpixels, 1).c_str());
         std::printf("plain copy  %10s %10s %11s\n", fixed(plain.ms, 3).c_str(), fixed(plain.fps, 1).c_str(),
                     fixed(plain.mpixels, 1).c_str());
         std::printf("ratio       %s (effect time / copy time)\n", fixed(ratio, 2).c_str());
+        std::printf("whole frame %10s ms (ProcessBegin to ProcessEnd, with the host's new output image)\n",
+                    fixed(frame.ms, 3).c_str());
     }
     std::fflush(stdout);
     warnReferenceProblems(*loaded.host);
