@@ -97,7 +97,7 @@ public:
     // returns null.
     std::unique_ptr<HostedEffect> createEffect(const PluginLibrary& plugin, const FxGuid& guid, std::string& error);
 
-    // An image owned by the host until the host ends; null when the spec is not valid.
+    // An image owned by the host until the host ends; null when the image description is not valid.
     HostImage* makeImage(const ImageSpec& spec);
 
     // Reference problems so far, one per line: host references a plug-in took and did not give back
