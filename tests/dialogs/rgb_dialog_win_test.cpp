@@ -12,6 +12,7 @@
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/dialogs/filter_library.h"
 #include "tests/dialogs/preview_recorder.h"
+#include "tests/support/plain_vbitmap.h"
 
 namespace {
 
@@ -135,25 +136,7 @@ TEST_F(RgbFixture, ClosingWithEscapeCountsAsCancel) {
 TEST_F(RgbFixture, RunProcAdjustsTheHostBitmapsThroughTheLibrary) {
     // The library's own run procedure over a 2 x 1 bitmap pair (the pixel cases are tested in the
     // portable build): red doubled, blue removed, alpha kept.
-    struct Bitmap : VFBitmap {
-        VBitmap& init(void*, VDBitmapInfoHeader*) override { return *this; }
-        VBitmap& init(void*, PixDim, PixDim, int) override { return *this; }
-        void MakeBitmapHeader(VDBitmapInfoHeader*) const override {}
-        void AlignTo4() override {}
-        void AlignTo8() override {}
-        void BitBlt(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const override {}
-        void BitBltDither(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, bool) const override {}
-        void BitBlt565(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const override {}
-        bool BitBltXlat1(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, const uint8_t*) const override { return false; }
-        bool BitBltXlat3(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, const Pixel32*) const override { return false; }
-        bool StretchBltNearestFast(PixDim, PixDim, PixDim, PixDim, const VBitmap*, double, double, double, double) const override { return false; }
-        bool StretchBltBilinearFast(PixDim, PixDim, PixDim, PixDim, const VBitmap*, double, double, double, double) const override { return false; }
-        bool RectFill(PixDim, PixDim, PixDim, PixDim, Pixel32) const override { return false; }
-        bool Histogram(PixDim, PixDim, PixDim, PixDim, long*, int) const override { return false; }
-        bool BitBltFromYUY2(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const override { return false; }
-        bool BitBltFromI420(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const override { return false; }
-        void MakeBitmapHeaderNoPadding(VDBitmapInfoHeader*) const override {}
-    };
+    using Bitmap = PlainVBitmap;
     uint32_t in[2] = {0x80C86432u, 0x11223344u}, out[2] = {};
     Bitmap src, dst;
     for (auto [b, p] : {std::pair<Bitmap*, uint32_t*>{&src, in}, {&dst, out}}) {

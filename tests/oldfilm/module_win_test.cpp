@@ -11,11 +11,12 @@
 #include "bridge/vdub_filter_interface.h"
 #include "film_test_support.h"
 #include "oldfilm/renderer.h"
+#include "tests/support/plain_vbitmap.h"
 
 namespace {
 
 // A host-side bitmap: the filter reads only the fields, never the virtual operations.
-class TestBitmap : public VFBitmap {
+class TestBitmap : public PlainVBitmap {
 public:
     TestBitmap(Picture& p, int depthBits = 32) {
         data = p.data();
@@ -26,33 +27,6 @@ public:
         modulo = pitch - 4 * w;
         size = pitch * h;
     }
-    VBitmap& init(void*, VDBitmapInfoHeader*) override { return *this; }
-    VBitmap& init(void*, PixDim, PixDim, int) override { return *this; }
-    void MakeBitmapHeader(VDBitmapInfoHeader*) const override {}
-    void AlignTo4() override {}
-    void AlignTo8() override {}
-    void BitBlt(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const override {}
-    void BitBltDither(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, bool) const override {}
-    void BitBlt565(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const override {}
-    bool BitBltXlat1(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, const uint8_t*) const override {
-        return false;
-    }
-    bool BitBltXlat3(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, const Pixel32*) const override {
-        return false;
-    }
-    bool StretchBltNearestFast(PixDim, PixDim, PixDim, PixDim, const VBitmap*, double, double, double,
-                               double) const override {
-        return false;
-    }
-    bool StretchBltBilinearFast(PixDim, PixDim, PixDim, PixDim, const VBitmap*, double, double, double,
-                                double) const override {
-        return false;
-    }
-    bool RectFill(PixDim, PixDim, PixDim, PixDim, Pixel32) const override { return false; }
-    bool Histogram(PixDim, PixDim, PixDim, PixDim, long*, int) const override { return false; }
-    bool BitBltFromYUY2(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const override { return false; }
-    bool BitBltFromI420(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const override { return false; }
-    void MakeBitmapHeaderNoPadding(VDBitmapInfoHeader*) const override {}
 };
 
 // The host side of registration: records what the module tells it.
