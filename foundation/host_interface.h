@@ -114,6 +114,12 @@ struct FxRect {
 };
 static_assert(sizeof(FxRect) == 16, "RECT layout");
 
+// A placeholder slot (reservedNN, NN its position in the table): it keeps the slots after it in
+// their places. No plug-in calls one, so every placeholder shares this one body, a refusal, and an
+// implementation of an interface leaves them out.
+#define FX_RESERVED_SLOT(n) \
+    virtual int32_t FXCALL reserved##n() { return kFxFailed; }
+
 // ---------------------------------------------------------------------------------------------
 // The four operations every interface begins with. A pointer returned as a result carries no
 // added reference; one handed out through an out argument carries one, which the caller releases.
@@ -144,23 +150,23 @@ struct IFxImage : IFxUnknown {
     virtual int32_t FXCALL GetFieldMode() = 0;
     virtual int32_t FXCALL GetFieldDominance() = 0;
     virtual int32_t FXCALL GetMemoryType() = 0;
-    virtual int32_t FXCALL reserved21() = 0;
+    FX_RESERVED_SLOT(21)
     virtual int32_t FXCALL GetFormat(const FxGuid* iid, IFxUnknown** out) = 0;
     virtual int32_t FXCALL CopyTo(IFxImage* destination, int32_t mode) = 0;
-    virtual int32_t FXCALL reserved24() = 0;
-    virtual int32_t FXCALL reserved25() = 0;
-    virtual int32_t FXCALL reserved26() = 0;
-    virtual int32_t FXCALL reserved27() = 0;
-    virtual int32_t FXCALL reserved28() = 0;
-    virtual int32_t FXCALL reserved29() = 0;
+    FX_RESERVED_SLOT(24)
+    FX_RESERVED_SLOT(25)
+    FX_RESERVED_SLOT(26)
+    FX_RESERVED_SLOT(27)
+    FX_RESERVED_SLOT(28)
+    FX_RESERVED_SLOT(29)
     virtual int32_t FXCALL GetRegionOfInterest(FxRect* out) = 0;
-    virtual int32_t FXCALL reserved31() = 0;
-    virtual int32_t FXCALL reserved32() = 0;
-    virtual int32_t FXCALL reserved33() = 0;
-    virtual int32_t FXCALL reserved34() = 0;
-    virtual int32_t FXCALL reserved35() = 0;
-    virtual int32_t FXCALL reserved36() = 0;
-    virtual int32_t FXCALL reserved37() = 0;
+    FX_RESERVED_SLOT(31)
+    FX_RESERVED_SLOT(32)
+    FX_RESERVED_SLOT(33)
+    FX_RESERVED_SLOT(34)
+    FX_RESERVED_SLOT(35)
+    FX_RESERVED_SLOT(36)
+    FX_RESERVED_SLOT(37)
     virtual int32_t FXCALL Commit() = 0;
 };
 
@@ -178,8 +184,8 @@ struct FxInputList {
 };
 
 struct IFxImageAllocator : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
-    virtual int32_t FXCALL reserved6() = 0;
+    FX_RESERVED_SLOT(5)
+    FX_RESERVED_SLOT(6)
     // Creates an output shaped like the image whose format companion is given.
     virtual int32_t FXCALL CreateImage(const FxGuid* iid, IFxImageRef** out, IFxUnknown* format, int32_t a,
                                        int32_t b) = 0;
@@ -189,15 +195,15 @@ struct IFxRenderSettings : IFxUnknown {
     virtual const FxTimeRecord* FXCALL GetCurrentTime() = 0;
     virtual const FxTimeRecord* FXCALL GetTimeFldOne() = 0;
     virtual const FxTimeRecord* FXCALL GetTimeFldTwo() = 0;
-    virtual int32_t FXCALL reserved8() = 0;
-    virtual int32_t FXCALL reserved9() = 0;
+    FX_RESERVED_SLOT(8)
+    FX_RESERVED_SLOT(9)
     virtual int32_t FXCALL GetCurrentFrm() = 0;
     virtual int32_t FXCALL GetFieldMode() = 0;
     virtual int32_t FXCALL GetCurrentField() = 0;
     virtual int32_t FXCALL GetFieldDominance() = 0;
     virtual int32_t FXCALL GetScaleFactor() = 0;
     virtual double FXCALL GetPixelAspRat() = 0;
-    virtual int32_t FXCALL reserved16() = 0;
+    FX_RESERVED_SLOT(16)
     virtual int32_t FXCALL GetPriority() = 0;
     virtual int32_t FXCALL GetColorSpace() = 0;
     virtual int32_t FXCALL GetPixelShape() = 0;
@@ -215,61 +221,61 @@ struct IFxWindowSource : IFxUnknown {
 // Host side: parameters.
 
 struct IFxParameter : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
+    FX_RESERVED_SLOT(5)
     virtual const FxChar* FXCALL GetName() = 0;  // the host's stored text, borrowed
     virtual int32_t FXCALL SetName(const FxChar* name) = 0;
     virtual int32_t FXCALL GetIdentity() = 0;
     virtual int32_t FXCALL SetIdentity(int32_t id) = 0;
-    virtual int32_t FXCALL reserved10() = 0;
-    virtual int32_t FXCALL reserved11() = 0;
+    FX_RESERVED_SLOT(10)
+    FX_RESERVED_SLOT(11)
     virtual int32_t FXCALL CurrentValue(const FxGuid* iid, void** out) = 0;
     virtual int32_t FXCALL DefaultValue(const FxGuid* iid, void** out) = 0;
-    virtual int32_t FXCALL reserved14() = 0;
-    virtual int32_t FXCALL reserved15() = 0;
-    virtual int32_t FXCALL reserved16() = 0;
-    virtual int32_t FXCALL reserved17() = 0;
-    virtual int32_t FXCALL reserved18() = 0;
-    virtual int32_t FXCALL reserved19() = 0;
-    virtual int32_t FXCALL reserved20() = 0;
-    virtual int32_t FXCALL reserved21() = 0;
+    FX_RESERVED_SLOT(14)
+    FX_RESERVED_SLOT(15)
+    FX_RESERVED_SLOT(16)
+    FX_RESERVED_SLOT(17)
+    FX_RESERVED_SLOT(18)
+    FX_RESERVED_SLOT(19)
+    FX_RESERVED_SLOT(20)
+    FX_RESERVED_SLOT(21)
     virtual int32_t FXCALL GetKind() = 0;
 };
 
 struct IFxParamSet : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
+    FX_RESERVED_SLOT(5)
     virtual int32_t FXCALL GetCount() = 0;
     virtual int32_t FXCALL Add(IFxParameter* parameter) = 0;  // the set takes its own reference
     virtual IFxParameter* FXCALL First() = 0;                 // no added reference; null when empty
     virtual IFxParameter* FXCALL Next() = 0;                  // continues the walk the set keeps
-    virtual int32_t FXCALL reserved10() = 0;
+    FX_RESERVED_SLOT(10)
     virtual int32_t FXCALL Lookup(int32_t id, const FxGuid* iid, void** out) = 0;
-    virtual int32_t FXCALL reserved12() = 0;
-    virtual int32_t FXCALL reserved13() = 0;
-    virtual int32_t FXCALL reserved14() = 0;
-    virtual int32_t FXCALL reserved15() = 0;
+    FX_RESERVED_SLOT(12)
+    FX_RESERVED_SLOT(13)
+    FX_RESERVED_SLOT(14)
+    FX_RESERVED_SLOT(15)
     virtual const FxTimeRecord* FXCALL GetStartTime() = 0;
     virtual const FxTimeRecord* FXCALL GetDuration() = 0;
     virtual const FxTimeRecord* FXCALL GetCurrentTime() = 0;
 };
 
 struct IFxParamFactory : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
-    virtual int32_t FXCALL reserved6() = 0;
+    FX_RESERVED_SLOT(5)
+    FX_RESERVED_SLOT(6)
     virtual int32_t FXCALL Create(int32_t kind, const FxGuid* iid, void** out) = 0;
 };
 
 // Range of a Long (int32_t) or Double (double) parameter.
 template <typename T>
 struct IFxRange : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
+    FX_RESERVED_SLOT(5)
     virtual int32_t FXCALL SetStep(T step) = 0;
-    virtual int32_t FXCALL reserved7() = 0;
+    FX_RESERVED_SLOT(7)
     virtual int32_t FXCALL SetSecondMinimum(T value) = 0;
-    virtual int32_t FXCALL reserved9() = 0;
+    FX_RESERVED_SLOT(9)
     virtual int32_t FXCALL SetSecondMaximum(T value) = 0;
-    virtual int32_t FXCALL reserved11() = 0;
+    FX_RESERVED_SLOT(11)
     virtual int32_t FXCALL SetMinimum(T value) = 0;
-    virtual int32_t FXCALL reserved13() = 0;
+    FX_RESERVED_SLOT(13)
     virtual int32_t FXCALL SetMaximum(T value) = 0;
 };
 using IFxLongRange = IFxRange<int32_t>;
@@ -277,14 +283,14 @@ using IFxDoubleRange = IFxRange<double>;
 
 // Entry list of an Enum parameter; the operations that take entry texts follow and are not called.
 struct IFxEnumList : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
+    FX_RESERVED_SLOT(5)
     virtual int32_t FXCALL SetEntryCount(int32_t count) = 0;
 };
 
 // Value of a Bool (FxBool), Long (int32_t), Enum (int32_t) or Double (double) parameter.
 template <typename T>
 struct IFxValue : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
+    FX_RESERVED_SLOT(5)
     virtual int32_t FXCALL GetValue(T* out) = 0;
     virtual int32_t FXCALL SetValue(T value) = 0;
 };
@@ -295,7 +301,7 @@ using IFxDoubleValue = IFxValue<double>;
 
 // Value of an Opaque parameter: the host copies the bytes given to Set; GetData lends its own.
 struct IFxOpaqueValue : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
+    FX_RESERVED_SLOT(5)
     virtual int32_t FXCALL GetSize(uint32_t* out) = 0;
     virtual int32_t FXCALL GetData(void** out) = 0;
     virtual int32_t FXCALL Set(uint32_t size, const void* data) = 0;
@@ -311,15 +317,15 @@ struct IFxEffectDescriptor : IFxUnknown {
     virtual int32_t FXCALL SetVersion(const FxChar* text) = 0;
     virtual int32_t FXCALL SetScalar(double value) = 0;
     virtual int32_t FXCALL SetGuid(const FxGuid* guid) = 0;
-    virtual int32_t FXCALL reserved11() = 0;
-    virtual int32_t FXCALL reserved12() = 0;
+    FX_RESERVED_SLOT(11)
+    FX_RESERVED_SLOT(12)
     virtual int32_t FXCALL SetCounts(int32_t a, int32_t b) = 0;
-    virtual int32_t FXCALL reserved14() = 0;
+    FX_RESERVED_SLOT(14)
     virtual int32_t FXCALL Clear() = 0;
 };
 
 struct IFxDescriptorOptions : IFxUnknown {
-    virtual int32_t FXCALL reserved5() = 0;
+    FX_RESERVED_SLOT(5)
     virtual int32_t FXCALL SetOptions(int32_t a, int32_t b, int32_t c) = 0;
 };
 

@@ -76,23 +76,9 @@ public:
     int32_t FXCALL GetFieldMode() override { return spec_.fieldMode; }
     int32_t FXCALL GetFieldDominance() override { return spec_.fieldDominance; }
     int32_t FXCALL GetMemoryType() override { return spec_.memoryType; }
-    int32_t FXCALL reserved21() override { return kFxFailed; }
     int32_t FXCALL GetFormat(const FxGuid* iid, IFxUnknown** out) override;
     int32_t FXCALL CopyTo(IFxImage* destination, int32_t mode) override;
-    int32_t FXCALL reserved24() override { return kFxFailed; }
-    int32_t FXCALL reserved25() override { return kFxFailed; }
-    int32_t FXCALL reserved26() override { return kFxFailed; }
-    int32_t FXCALL reserved27() override { return kFxFailed; }
-    int32_t FXCALL reserved28() override { return kFxFailed; }
-    int32_t FXCALL reserved29() override { return kFxFailed; }
     int32_t FXCALL GetRegionOfInterest(FxRect* out) override { return GetBounds(out); }
-    int32_t FXCALL reserved31() override { return kFxFailed; }
-    int32_t FXCALL reserved32() override { return kFxFailed; }
-    int32_t FXCALL reserved33() override { return kFxFailed; }
-    int32_t FXCALL reserved34() override { return kFxFailed; }
-    int32_t FXCALL reserved35() override { return kFxFailed; }
-    int32_t FXCALL reserved36() override { return kFxFailed; }
-    int32_t FXCALL reserved37() override { return kFxFailed; }
     int32_t FXCALL Commit() override { ++commits; return kFxOk; }
 
 private:
@@ -122,8 +108,6 @@ public:
     struct Call { FxGuid iid; int32_t a, b; int32_t status; };
     std::vector<Call> calls;
 
-    int32_t FXCALL reserved5() override { return kFxFailed; }
-    int32_t FXCALL reserved6() override { return kFxFailed; }
     int32_t FXCALL CreateImage(const FxGuid* iid, IFxImageRef** out, IFxUnknown* format, int32_t a,
                                int32_t b) override;
 };
@@ -156,15 +140,12 @@ public:
     const FxTimeRecord* FXCALL GetCurrentTime() override { return &state.currentTime; }
     const FxTimeRecord* FXCALL GetTimeFldOne() override { return &state.timeFieldOne; }
     const FxTimeRecord* FXCALL GetTimeFldTwo() override { return &state.timeFieldTwo; }
-    int32_t FXCALL reserved8() override { return kFxFailed; }
-    int32_t FXCALL reserved9() override { return kFxFailed; }
     int32_t FXCALL GetCurrentFrm() override { return state.currentFrame; }
     int32_t FXCALL GetFieldMode() override { return state.fieldMode; }
     int32_t FXCALL GetCurrentField() override { return state.currentField; }
     int32_t FXCALL GetFieldDominance() override { return state.fieldDominance; }
     int32_t FXCALL GetScaleFactor() override { return state.scaleFactor; }
     double FXCALL GetPixelAspRat() override { return state.pixelAspect; }
-    int32_t FXCALL reserved16() override { return kFxFailed; }
     int32_t FXCALL GetPriority() override { return state.priority; }
     int32_t FXCALL GetColorSpace() override { return state.colorSpace; }
     int32_t FXCALL GetPixelShape() override { return state.pixelShape; }
@@ -199,7 +180,6 @@ public:
     double real = 0.0;           // Double
     std::vector<uint8_t> bytes;  // Opaque
 
-    int32_t FXCALL reserved5() override { return kFxFailed; }
     int32_t FXCALL GetValue(int32_t* out) override;
     int32_t FXCALL SetValue(int32_t value) override;
     int32_t FXCALL GetValue(double* out) override;
@@ -236,32 +216,18 @@ public:
     const char* kindName() const;          // "Bool", "Long", "Double", "Enum", "Opaque"
 
     // IFxParameter
-    int32_t FXCALL reserved5() override { return kFxFailed; }
     const FxChar* FXCALL GetName() override { return name.c_str(); }
     int32_t FXCALL SetName(const FxChar* text) override;
     int32_t FXCALL GetIdentity() override { return id; }
     int32_t FXCALL SetIdentity(int32_t value) override;
-    int32_t FXCALL reserved10() override { return kFxFailed; }
-    int32_t FXCALL reserved11() override { return kFxFailed; }
     int32_t FXCALL CurrentValue(const FxGuid* iid, void** out) override;
     int32_t FXCALL DefaultValue(const FxGuid* iid, void** out) override;
-    int32_t FXCALL reserved14() override { return kFxFailed; }
-    int32_t FXCALL reserved15() override { return kFxFailed; }
-    int32_t FXCALL reserved16() override { return kFxFailed; }
-    int32_t FXCALL reserved17() override { return kFxFailed; }
-    int32_t FXCALL reserved18() override { return kFxFailed; }
-    int32_t FXCALL reserved19() override { return kFxFailed; }
-    int32_t FXCALL reserved20() override { return kFxFailed; }
-    int32_t FXCALL reserved21() override { return kFxFailed; }
     int32_t FXCALL GetKind() override { return kind; }
     // Ranges (the Long and the Double forms share the slot layout)
     int32_t FXCALL SetStep(int32_t v) override;
-    int32_t FXCALL reserved7() override { return kFxFailed; }
     int32_t FXCALL SetSecondMinimum(int32_t v) override;
-    int32_t FXCALL reserved9() override { return kFxFailed; }
     int32_t FXCALL SetSecondMaximum(int32_t v) override;
     int32_t FXCALL SetMinimum(int32_t v) override;
-    int32_t FXCALL reserved13() override { return kFxFailed; }
     int32_t FXCALL SetMaximum(int32_t v) override;
     int32_t FXCALL SetStep(double v) override;
     int32_t FXCALL SetSecondMinimum(double v) override;
@@ -290,17 +256,11 @@ public:
     FxTimeRecord duration{0, 25000, 1000};
     FxTimeRecord currentTime{0, 25000, 1000};
 
-    int32_t FXCALL reserved5() override { return kFxFailed; }
     int32_t FXCALL GetCount() override { return int32_t(parameters_.size()); }
     int32_t FXCALL Add(IFxParameter* parameter) override;
     IFxParameter* FXCALL First() override;
     IFxParameter* FXCALL Next() override;
-    int32_t FXCALL reserved10() override { return kFxFailed; }
     int32_t FXCALL Lookup(int32_t id, const FxGuid* iid, void** out) override;
-    int32_t FXCALL reserved12() override { return kFxFailed; }
-    int32_t FXCALL reserved13() override { return kFxFailed; }
-    int32_t FXCALL reserved14() override { return kFxFailed; }
-    int32_t FXCALL reserved15() override { return kFxFailed; }
     const FxTimeRecord* FXCALL GetStartTime() override { return &startTime; }
     const FxTimeRecord* FXCALL GetDuration() override { return &duration; }
     const FxTimeRecord* FXCALL GetCurrentTime() override { return &currentTime; }
@@ -315,8 +275,6 @@ class HostParamFactory : public HostObject<HostParamFactory, IFxParamFactory> {
 public:
     explicit HostParamFactory(HostScope& scope);
     void* findInterface(const FxGuid& iid) override;
-    int32_t FXCALL reserved5() override { return kFxFailed; }
-    int32_t FXCALL reserved6() override { return kFxFailed; }
     int32_t FXCALL Create(int32_t kind, const FxGuid* iid, void** out) override;
 };
 
@@ -350,12 +308,8 @@ public:
     int32_t FXCALL SetVersion(const FxChar* text) override;
     int32_t FXCALL SetScalar(double value) override;
     int32_t FXCALL SetGuid(const FxGuid* guid) override;
-    int32_t FXCALL reserved11() override { return kFxFailed; }
-    int32_t FXCALL reserved12() override { return kFxFailed; }
     int32_t FXCALL SetCounts(int32_t a, int32_t b) override;
-    int32_t FXCALL reserved14() override { return kFxFailed; }
     int32_t FXCALL Clear() override;
-    int32_t FXCALL reserved5() override { return kFxFailed; }
     int32_t FXCALL SetOptions(int32_t a, int32_t b, int32_t c) override;
 };
 

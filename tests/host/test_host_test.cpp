@@ -330,4 +330,63 @@ TEST(HostImageTest, SpecsAreCheckedAndCopiesClamped) {
     EXPECT_EQ(host.referenceReport(), "");  // ... and given back
 }
 
+
+// The binary contract: each operation at its position in its interface's table, counted from 1 as
+// the placeholders' names count (reserved21 is the 21st slot). Calls the zero-argument operation at
+// `position` of the table behind `interfacePointer` as a plug-in compiled elsewhere would.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
+int32_t callSlot(void* interfacePointer, int position) {
+    using Operation = int32_t(FXCALL*)(void*);
+    void** table = *static_cast<void***>(interfacePointer);
+    return reinterpret_cast<Operation>(table[position - 1])(interfacePointer);
+}
+
+TEST(HostSlotsTest, PlaceholdersRefuseAndOperationsKeepTheirPositions) {
+    RefLedger ledger;
+    HostScope scope(ledger, "slots");
+    HostImage* image = scope.make<HostImage>(ImageSpec{.width = 37, .height = 29});
+    HostRenderSettings* settings = scope.make<HostRenderSettings>();
+    settings->state.currentFrame = 77;
+    HostParameter* parameter = scope.make<HostParameter>(kFxParamLong);
+    parameter->id = 42;
+    HostParamSet* set = scope.make<HostParamSet>();
+    HostDescriptor* descriptor = scope.make<HostDescriptor>();
+
+    struct Case {
+        const char* what;
+        void* object;                // the interface pointer a plug-in holds
+        std::vector<int> reserved;   // placeholder positions: each answers kFxFailed
+        int position;                // a zero-argument operation after them ...
+        int32_t answer;              // ... and what it answers
+    } cases[] = {
+        {"image", static_cast<IFxImage*>(image), {21, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37}, 6, 29},
+        {"render settings", static_cast<IFxRenderSettings*>(settings), {8, 9, 16}, 10, 77},
+        {"allocator", static_cast<IFxImageAllocator*>(scope.make<HostAllocator>()), {5, 6}, 0, 0},
+        {"parameter", static_cast<IFxParameter*>(parameter), {5, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21}, 22,
+         kFxParamLong},
+        {"long range", static_cast<IFxLongRange*>(parameter), {5, 7, 9, 11, 13}, 0, 0},
+        {"double range", static_cast<IFxDoubleRange*>(parameter), {5, 7, 9, 11, 13}, 0, 0},
+        {"enum list", static_cast<IFxEnumList*>(parameter), {5}, 0, 0},
+        {"long value", static_cast<IFxValue<int32_t>*>(parameter->current), {5}, 0, 0},
+        {"double value", static_cast<IFxValue<double>*>(parameter->current), {5}, 0, 0},
+        {"opaque value", static_cast<IFxOpaqueValue*>(parameter->current), {5}, 0, 0},
+        {"parameter set", static_cast<IFxParamSet*>(set), {5, 10, 12, 13, 14, 15}, 6, 0},
+        {"factory", static_cast<IFxParamFactory*>(scope.make<HostParamFactory>()), {5, 6}, 0, 0},
+        {"descriptor", static_cast<IFxEffectDescriptor*>(descriptor), {11, 12, 14}, 15, kFxOk},
+        {"descriptor options", static_cast<IFxDescriptorOptions*>(descriptor), {5}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (int position : c.reserved) EXPECT_EQ(callSlot(c.object, position), kFxFailed) << c.what << " " << position;
+        if (c.position) {
+            EXPECT_EQ(callSlot(c.object, c.position), c.answer) << c.what << " " << c.position;
+        }
+    }
+    EXPECT_EQ(callSlot(static_cast<IFxImage*>(image), 38), kFxOk);  // Commit, the image's last operation
+    EXPECT_EQ(image->commits, 1);
+    EXPECT_EQ(callSlot(static_cast<IFxParameter*>(parameter), 8), 42);  // GetIdentity
+    EXPECT_EQ(descriptor->calls, (Calls{"Clear()"}));                   // slot 15 of the descriptor
+}
+
 }  // namespace
