@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "host/utf8.h"
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"

@@ -328,6 +328,3 @@ public:
     int32_t FXCALL GetInfoText(FxChar* buffer) override;
 };
 
-// Wide text to UTF-8 and back (UTF-16 on Windows, UTF-32 on Linux).
-std::string toUtf8(const std::wstring& text);
-std::wstring fromUtf8(const std::string& text);

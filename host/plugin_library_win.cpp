@@ -5,6 +5,7 @@
 
 #include "host/host_objects.h"
 #include "host/test_host.h"
+#include "host/utf8.h"
 
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string& error) {
     // The file the caller named, relative to the current folder: a bare name would otherwise be

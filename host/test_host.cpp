@@ -7,6 +7,7 @@
 
 #include "foundation/com_object.h"
 #include "foundation/guid.h"
+#include "host/utf8.h"
 
 // ---------------------------------------------------------------------------------------------
 // Timing

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/fxhost/fxhost.h"
+#include "host/utf8.h"
 
 namespace {
 

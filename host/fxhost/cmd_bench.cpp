@@ -11,6 +11,7 @@
 
 #include "foundation/guid.h"
 #include "host/fxhost/fxhost.h"
+#include "host/utf8.h"
 
 namespace {
 

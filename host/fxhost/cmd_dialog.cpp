@@ -5,6 +5,7 @@
 #include "foundation/com_object.h"
 #include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
+#include "host/utf8.h"
 
 namespace {
 

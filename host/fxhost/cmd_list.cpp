@@ -3,6 +3,7 @@
 
 #include "foundation/guid.h"
 #include "host/fxhost/fxhost.h"
+#include "host/utf8.h"
 
 int runList(const std::vector<std::string>& args) {
     Options options(args, 1, {}, {"json"}, commands()[0].usage);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "host/fxhost/fxhost.h"
+#include "host/utf8.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/fxhost/fxhost.h"
+#include "host/utf8.h"
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
     std::vector<std::string> args;

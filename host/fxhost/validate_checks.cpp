@@ -8,6 +8,7 @@
 
 #include "foundation/guid.h"
 #include "host/fxhost/validate.h"
+#include "host/utf8.h"
 
 namespace {
 

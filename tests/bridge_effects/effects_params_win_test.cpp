@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bridge/effects_context.h"
+#include "host/utf8.h"
 #include "tests/bridge_effects/effects_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/test_host.h"
+#include "host/utf8.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "host/utf8.h"
 #include "overlay/clock.h"
 #include "overlay/overlay_effect.h"
 #include "tests/overlay/golden_frames.h"
