@@ -17,11 +17,6 @@ size_t rawFrameBytes(int32_t width, int32_t height);
 void placeRawFrame(const uint8_t* raw, HostImage& image);
 void takeRawFrame(HostImage& image, uint8_t* raw);
 
-// PNG through the stb library; pixels as raw frames (BGRA, top line first).
-bool decodePng(const std::vector<uint8_t>& file, int32_t& width, int32_t& height, std::vector<uint8_t>& bgra,
-               std::string& error);
-std::vector<uint8_t> encodePng(const uint8_t* bgra, int32_t width, int32_t height);
-
 // Files by UTF-8 name ("-" is not handled here).
 FILE* openFile(const std::string& path, const char* mode);
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);

@@ -6,6 +6,7 @@
 
 #include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
+#include "host/png_codec.h"
 #include "host/utf8.h"
 
 namespace {

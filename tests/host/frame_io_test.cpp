@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/frame_io.h"
+#include "host/png_codec.h"
 #include "host/test_host.h"
 
 namespace {

@@ -66,10 +66,3 @@ inline OldFilmSettings presetSettings(int preset) {
     applyPreset(s, preset);
     return s;
 }
-
-inline uint64_t fnv1a(uint64_t hash, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-    return hash;
-}
-inline constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull;

@@ -199,8 +199,7 @@ TEST_F(OverlayEffectTest, ProcessBeginMakesTheOutputOrRefuses) {
 
 TEST_F(OverlayEffectTest, GoldenFramesOnEveryLayout) {
     for (const GoldenFrame& g : {goldenDefaults(), goldenStyled()}) {
-        Picture expected;
-        ASSERT_TRUE(loadPng(std::string(FX_SOURCE_DIR) + "/tests/overlay/golden/" + g.file, expected));
+        const std::string golden = std::string(FX_SOURCE_DIR) + "/tests/overlay/golden/" + g.file;
         std::string error;
         ASSERT_TRUE(setParameters(effect(), g.values, error)) << error;
         effect().setTiming(RunTiming{25, 1, 0, g.frame + 1});
@@ -210,7 +209,8 @@ TEST_F(OverlayEffectTest, GoldenFramesOnEveryLayout) {
                 FrameResult r = effect().renderFrame(source, g.frame);
                 ASSERT_TRUE(r.ok) << r.error;
                 EXPECT_EQ(r.output->spec().origin, origin);
-                EXPECT_TRUE(pictureOf(r.output) == expected) << g.file << " origin " << origin << " pad " << pad;
+                const std::string layout = "origin" + std::to_string(origin) + "-pad" + std::to_string(pad);
+                EXPECT_TRUE(matchesGoldenPng(golden, pixelView(pictureOf(r.output)), "effect-" + layout));
             }
     }
 }

@@ -1,8 +1,6 @@
 // Whole frames against checked-in pictures. Set FX_UPDATE_GOLDEN=1 to write the pictures anew.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "overlay/draw.h"
 #include "tests/overlay/golden_frames.h"
 
@@ -17,12 +15,10 @@ TEST(OverlayGolden, FramesMatchTheirPictures) {
     for (const GoldenFrame& g : {goldenDefaults(), goldenStyled()}) {
         const std::string path = std::string(FX_SOURCE_DIR) + "/tests/overlay/golden/" + g.file;
         Picture got = render(g);
-        if (std::getenv("FX_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(savePng(path, got));
+        if (updatingGoldenPictures()) {
+            ASSERT_TRUE(savePngFile(path, pixelView(got))) << path;
         }
-        Picture expected;
-        ASSERT_TRUE(loadPng(path, expected)) << path;
-        EXPECT_TRUE(got == expected) << g.file;
+        EXPECT_TRUE(matchesGoldenPng(path, pixelView(got)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "overlay/draw.h"
+#include "tests/support/golden_png.h"
 
 struct Picture {
     int32_t width = 0, height = 0;
@@ -37,9 +38,8 @@ Box inkBox(const Picture& p, uint32_t background, Box within = Box{0, 1 << 30, 0
 // Rows of '#' (pixel == ink) and '.' over a box, top line first, joined by '/'.
 std::string art(const Picture& p, Box box, uint32_t ink);
 
-// PNG files for golden pictures (8-bit RGBA; alpha kept).
-bool savePng(const std::string& path, const Picture& p);
-bool loadPng(const std::string& path, Picture& p);
+// The picture as the golden comparison reads it.
+inline PixelView pixelView(const Picture& p) { return packedPixels(p.pixels, p.width, p.height); }
 
 // What the overlay makes of `source` in a frame: the copy with the items drawn by the drawing code,
 // with the values, times and clock given. Origin and pitch play no part in the result.
