@@ -212,6 +212,7 @@ int32_t HostValue::GetSize(uint32_t* out) {
 
 int32_t HostValue::GetData(void** out) {
     if (!out) return kFxFailed;
+    ++dataReads;
     *out = bytes.empty() ? nullptr : bytes.data();
     return kFxOk;
 }

@@ -179,6 +179,7 @@ public:
     int32_t integer = 0;         // Bool (0 or 1 as given), Long, Enum
     double real = 0.0;           // Double
     std::vector<uint8_t> bytes;  // Opaque
+    int dataReads = 0;           // GetData calls: how often a plug-in took the bytes
 
     int32_t FXCALL GetValue(int32_t* out) override;
     int32_t FXCALL SetValue(int32_t value) override;

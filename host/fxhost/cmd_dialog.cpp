@@ -11,13 +11,6 @@ namespace {
 
 constexpr const char* kUsage = "fxhost dialog PLUGIN EFFECT [--opaque ID=FILE]... [--save ID=FILE]";
 
-std::pair<int32_t, std::string> idAndFile(const std::string& text, const char* option) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos) throw FxhostError(std::string(option) + " must be ID=FILE, not \"" + text + "\"", 2);
-    return {int32_t(parseInteger(text.substr(0, eq), INT32_MIN, INT32_MAX, std::string(option) + " id")),
-            text.substr(eq + 1)};
-}
-
 // Through the second dialog interface, else the first; false when the effect has neither.
 bool showDialog(HostedEffect& effect, bool& accepted) {
     IFxWindowSource* window = &effect.windowSource();
@@ -53,16 +46,10 @@ int runDialog(const std::vector<std::string>& args) {
     Options options(args, 2, {"opaque", "save"}, {}, kUsage);
     LoadedEffect loaded = chooseEffect(options.positional(0), options.positional(1));
     auto effect = startEffect(loaded);
-    std::string error;
-    for (const std::string& s : options.values("opaque")) {
-        auto [id, name] = idAndFile(s, "--opaque");
-        std::vector<uint8_t> bytes;
-        if (!readWholeFile(name, bytes, error)) throw FxhostError(error);
-        if (!effect->setOpaque(id, bytes, error)) throw FxhostError(error);
-    }
+    setOpaqueOptions(options, *effect);
     std::pair<int32_t, std::string> save{0, ""};
     if (options.has("save")) {
-        save = idAndFile(options.value("save"), "--save");
+        save = parseAssignment(options.value("save"), "--save", "ID=FILE");
         const HostParameter* p = effect->paramSet().find(save.first);
         if (p == nullptr || p->kind != kFxParamOpaque)
             throw FxhostError("--save needs an opaque parameter; " + std::to_string(save.first) + " is not one", 2);

@@ -197,11 +197,17 @@ private:
     bool committed_ = false;
 };
 
-std::pair<int32_t, std::string> splitAssignment(const std::string& text, const char* option) {
-    size_t eq = text.find('=');
-    if (eq == std::string::npos) throw FxhostError(std::string(option) + " must be ID=VALUE, not \"" + text + "\"", 2);
-    int32_t id = int32_t(parseInteger(text.substr(0, eq), INT32_MIN, INT32_MAX, std::string(option) + " id"));
-    return {id, text.substr(eq + 1)};
+// A filter hosted by the bridge reads its settings when a sequence starts and at frame 0 (and where
+// its descriptor asks for more), only on frames it runs: says so for a block the run never read.
+void warnUnreadOpaque(const std::vector<OpaqueOption>& opaque, bool sequence, int64_t firstFrame) {
+    for (const OpaqueOption& o : opaque) {
+        if (o.read()) continue;
+        std::string why = "the effect did not read \"" + o.name + "\" in this run";
+        if (!sequence && firstFrame > 0)
+            why += ", which started no sequence (--no-sequence) and had no frame 0 (--first-frame " +
+                   std::to_string(firstFrame) + "), where the bridge's filters read their settings";
+        warn("--opaque " + o.given + " was not used: " + why);
+    }
 }
 
 }  // namespace
@@ -234,15 +240,10 @@ int runRender(const std::vector<std::string>& args) {
     auto effect = startEffect(loaded);
     std::string error;
     for (const std::string& s : options.values("set")) {
-        auto [id, value] = splitAssignment(s, "--set");
+        auto [id, value] = parseAssignment(s, "--set", "ID=VALUE");
         if (!effect->setValue(id, value, error)) throw FxhostError(error);
     }
-    for (const std::string& s : options.values("opaque")) {
-        auto [id, name] = splitAssignment(s, "--opaque");
-        std::vector<uint8_t> bytes;
-        if (!readWholeFile(name, bytes, error)) throw FxhostError(error);
-        if (!effect->setOpaque(id, bytes, error)) throw FxhostError(error);
-    }
+    const std::vector<OpaqueOption> opaque = setOpaqueOptions(options, *effect);
 
     FrameSource source(options.value("in"), size, frames, first);
     frames = source.frames();
@@ -282,6 +283,7 @@ int runRender(const std::vector<std::string>& args) {
     }
     if (sequence) effect->endSequence();
     sink.commit();
+    warnUnreadOpaque(opaque, sequence, first);
     effect.reset();
     warnReferenceProblems(*loaded.host);
     return 0;

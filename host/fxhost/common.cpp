@@ -7,6 +7,7 @@
 #include "foundation/guid.h"
 #include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
+#include "host/utf8.h"
 
 Options::Options(const std::vector<std::string>& args, size_t positionalCount, const std::vector<std::string>& valued,
                  const std::vector<std::string>& flags, const char* usage) {
@@ -84,8 +85,37 @@ std::unique_ptr<HostedEffect> startEffect(LoadedEffect& loaded) {
 
 size_t warnReferenceProblems(TestHost& host) {
     auto problems = host.referenceProblems();
-    for (const auto& p : problems) std::fprintf(stderr, "fxhost: warning: %s\n", p.c_str());
+    for (const auto& p : problems) warn(p);
     return problems.size();
+}
+
+void warn(const std::string& message) { std::fprintf(stderr, "fxhost: warning: %s\n", message.c_str()); }
+
+std::pair<int32_t, std::string> parseAssignment(const std::string& text, const char* option, const char* form) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos)
+        throw FxhostError(std::string(option) + " must be " + form + ", not \"" + text + "\"", 2);
+    return {int32_t(parseInteger(text.substr(0, eq), INT32_MIN, INT32_MAX, std::string(option) + " id")),
+            text.substr(eq + 1)};
+}
+
+std::vector<OpaqueOption> setOpaqueOptions(const Options& options, HostedEffect& effect) {
+    std::vector<OpaqueOption> set;
+    std::string error;
+    for (const std::string& given : options.values("opaque")) {
+        auto [id, file] = parseAssignment(given, "--opaque", "ID=FILE");
+        std::vector<uint8_t> bytes;
+        if (!readWholeFile(file, bytes, error)) throw FxhostError(error);
+        if (!effect.setOpaque(id, bytes, error)) throw FxhostError(error);
+        HostParameter* p = effect.paramSet().find(id);
+        const size_t expected = p->defaultValue->bytes.size();
+        if (expected != 0 && expected != bytes.size())
+            warn("--opaque " + given + ": " + std::to_string(expected) + " bytes expected, " +
+                 std::to_string(bytes.size()) + " given (the effect made \"" + toUtf8(p->name) + "\" " +
+                 std::to_string(expected) + " bytes long)");
+        set.push_back({given, toUtf8(p->name), p->current, p->current->dataReads});
+    }
+    return set;
 }
 
 std::string jsonString(const std::string& text) {

@@ -50,6 +50,22 @@ LoadedEffect chooseEffect(const std::string& pluginPath, const std::string& effe
 std::unique_ptr<HostedEffect> startEffect(LoadedEffect& loaded);
 // Prints each reference problem as a warning line on standard error; returns their number.
 size_t warnReferenceProblems(TestHost& host);
+void warn(const std::string& message);  // "fxhost: warning: MESSAGE" on standard error
+
+// "ID=TEXT" of an option such as --set ID=VALUE (`form` names the form in the error).
+std::pair<int32_t, std::string> parseAssignment(const std::string& text, const char* option, const char* form);
+
+// A block given with --opaque ID=FILE, now the current value of the effect's opaque parameter ID.
+struct OpaqueOption {
+    std::string given;     // "ID=FILE"
+    std::string name;      // the parameter's name
+    HostValue* value;      // its current value
+    int readsBefore;       // the value's GetData count when the block was set
+    bool read() const { return value->dataReads > readsBefore; }  // the effect has taken the block since
+};
+// Reads and sets every --opaque ID=FILE of `options`. Warns when a block's size differs from the
+// size the effect gave the parameter when it created it (its default value's size, unless empty).
+std::vector<OpaqueOption> setOpaqueOptions(const Options& options, HostedEffect& effect);
 
 std::string jsonString(const std::string& text);
 std::string formatNumber(double value);  // shortest text that reads back to the same double

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# fxhost_test.sh LAUNCHER FXHOST_EXE PLUGIN
+# fxhost_test.sh LAUNCHER FXHOST_EXE PLUGIN KORVEX FILTER_VDF
 # fxhost from a Linux shell, through its launcher, on the inverting test plug-in: list, params,
-# render of raw and PNG frames read back by ffmpeg, and the errors for bad input.
+# render of raw and PNG frames read back by ffmpeg, and the errors for bad input; and the warnings
+# about settings blocks, on the old-film filter through the bridge.
 set -uo pipefail
 launcher=$(readlink -f "$1")
 export FXHOST_EXE=$(readlink -f "$2")
 plugin=$(readlink -f "$3")
+korvex=$(readlink -f "$4")
+filter=$(readlink -f "$5")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 work=$(mktemp -d)
@@ -92,6 +95,44 @@ expect_error "unknown effect" x params invert_test.fex 7
 fx render invert_test.fex "Invert Test (leaky)" --size ${W}x${H} --in in.raw --out leak.raw 2>err.txt ||
   fail "leaky render exited $?"
 grep -q 'warning: leaked [0-9]* reference(s) to format companion' err.txt || fail "leak not reported: $(cat err.txt)"
+
+# --- settings blocks (--opaque) -------------------------------------------------------------------
+# The old-film filter through the bridge: its block is 84 bytes, read when a sequence starts and at
+# frame 0. A block of zeros gives another picture than the descriptor's "Real old cinema".
+mkdir bridge
+cp "$korvex" "$(dirname "$korvex")/Korvex.XML" "$filter" "$(dirname "$filter")/Filter.XML" bridge/
+film="{5B0E6D2A-3C41-4F8E-9A7D-0C2F61E84B13}"
+head -c 84 /dev/zero >zeros.bin
+head -c 80 /dev/zero >short.bin
+film_render() {  # film_render OUTPUT fxhost-render-options...: standard error in OUTPUT.err
+  local result=$1; shift
+  fx render bridge/Korvex.fex "$film" --size 64x48 --frames 2 --out "$result" "$@" 2>"$result.err" ||
+    fail "render $* exited $?: $(cat "$result.err")"
+}
+# Runs where the block is read: no warning, and another picture than without the block.
+while read -r name options; do
+  film_render "default-$name.raw" $options
+  film_render "zeros-$name.raw" $options --opaque 0=zeros.bin
+  [ ! -s "zeros-$name.raw.err" ] || fail "--opaque with '$options': a warning: $(cat "zeros-$name.raw.err")"
+  ! cmp -s "default-$name.raw" "zeros-$name.raw" || fail "--opaque with '$options': the block made no difference"
+done <<'RUNS'
+sequence
+frame0 --no-sequence
+sequence5 --first-frame 5
+RUNS
+# No sequence start and no frame 0: the block is never read, the picture is the one without it, and
+# fxhost says why.
+film_render default-unread.raw --no-sequence --first-frame 5
+film_render zeros-unread.raw --no-sequence --first-frame 5 --opaque 0=zeros.bin
+cmp -s default-unread.raw zeros-unread.raw || fail "an unread block changed the picture"
+[ "$(wc -l <zeros-unread.raw.err)" = 1 ] || fail "unread block: not one warning: $(cat zeros-unread.raw.err)"
+grep -qF 'warning: --opaque 0=zeros.bin was not used: the effect did not read "FILTERDATA" in this run, which started no sequence (--no-sequence) and had no frame 0 (--first-frame 5)' \
+  zeros-unread.raw.err || fail "unread block: $(cat zeros-unread.raw.err)"
+# A block of another size is set all the same, with a warning.
+film_render short.raw --opaque 0=short.bin
+[ "$(tr -d '\r' <short.raw.err)" = 'fxhost: warning: --opaque 0=short.bin: 84 bytes expected, 80 given (the effect made "FILTERDATA" 84 bytes long)' ] ||
+  fail "short block: $(cat short.raw.err)"
+! cmp -s default-sequence.raw short.raw || fail "the short block made no difference"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)" >&2
