@@ -53,3 +53,35 @@ function(fx_plugin target)
   # No import library: nothing links against a plug-in.
   target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
 endfunction()
+
+# fx_ship(target...)
+# The deliverables as shipped: a copy of each target's file without symbols or debug sections, in
+# ship/ of the build folder (`./dev build` puts them into dist/). Most of a linked file's size is the
+# debug information of the static runtime. The tests keep using the unstripped files in out/.
+function(fx_ship)
+  set(shipped "")
+  foreach(target ${ARGN})
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${target})
+    endif()
+    get_target_property(suffix ${target} SUFFIX)
+    if(NOT suffix)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
+      else()
+        set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
+      endif()
+    endif()
+    set(file ${CMAKE_BINARY_DIR}/ship/${name}${suffix})
+    add_custom_command(OUTPUT ${file}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/ship
+      COMMAND ${CMAKE_STRIP} --strip-all -o ${file} $<TARGET_FILE:${target}>
+      DEPENDS ${target}
+      COMMENT "Stripping ${name}${suffix} into ship/"
+      VERBATIM)
+    list(APPEND shipped ${file})
+  endforeach()
+  add_custom_target(ship ALL DEPENDS ${shipped})
+endfunction()

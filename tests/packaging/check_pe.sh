@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check_pe.sh FILE [EXPORT...]
-# Checks that FILE is a PE32 (i686) DLL that imports only Windows system libraries and exports
-# exactly the named functions.
+# Checks a shipped file: a PE32 (i686) DLL (or, for a .exe, a program) that imports only Windows
+# system libraries, exports exactly the named functions, and carries neither debug sections nor a
+# symbol table.
 set -euo pipefail
 file="$1"; shift
 objdump=i686-w64-mingw32-objdump
@@ -9,8 +10,12 @@ fail() { echo "FAIL $(basename "$file"): $*" >&2; exit 1; }
 [ -f "$file" ] || fail "missing"
 dump=$("$objdump" -p "$file")
 grep -q 'file format pei-i386' <<<"$dump" || fail "not a PE32 i686 file"
-grep -q 'Characteristics.*' <<<"$dump" || true
-grep -qE '^\s*DLL$|\bDLL\b' <<<"$dump" || fail "not a DLL"
+characteristics=$(sed -n '/^Characteristics/,/^$/p' <<<"$dump")
+if [[ $file == *.exe ]]; then
+  ! grep -qE '^\s*DLL$' <<<"$characteristics" || fail "a DLL, not a program"
+else
+  grep -qE '^\s*DLL$' <<<"$characteristics" || fail "not a DLL"
+fi
 
 allowed='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|advapi32|ole32|oleaut32|msvcrt|ws2_32|shlwapi|version|uxtheme)\.dll$'
 imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort -u)
@@ -24,4 +29,10 @@ expected=$(printf '%s\n' "$@" | sed '/^$/d' | sort)
 if [ "$exports" != "$expected" ]; then
   fail "exports differ: got [$(echo $exports)], expected [$(echo $expected)]"
 fi
-echo "ok $(basename "$file"): imports $(echo $imports); exports [$(echo $exports)]"
+
+# Release files carry no debug information.
+debug=$("$objdump" -h "$file" | awk '$2 ~ /^\.(debug|zdebug)/ {print $2}')
+[ -z "$debug" ] || fail "carries debug sections: $(echo $debug)"
+! "$objdump" -f "$file" | grep -q 'HAS_SYMS' || fail "carries a symbol table"
+
+echo "ok $(basename "$file") ($(stat -c %s "$file") bytes): imports $(echo $imports); exports [$(echo $exports)]; no debug sections"
