@@ -1,5 +1,7 @@
-// fxhost bench PLUGIN EFFECT --size WxH [--frames N] [--json]: how long an effect takes per frame,
-// beside a plain copy of the same frame made by the host in the same run. Each frame is one whole
+// fxhost bench PLUGIN EFFECT --size WxH [--frames N] [--in FILE] [--set ID=VALUE]... [--opaque ID=FILE]...
+// [--json]: how long an effect takes per frame, beside a plain copy of the same frame made by the
+// host in the same run. Frames come from a raw BGRA clip (--in: up to its first 16 frames, in turn)
+// or from a built-in pattern; parameters are set as for render. Each frame is one whole
 // editor call sequence (ProcessBegin, Process, ProcessEnd); the effect's figures are those of its
 // Process call, the frame's work; the copy of that frame into a second buffer of the same shape is
 // timed right after it, so both see the same machine load. The whole sequence, which includes the
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "foundation/guid.h"
+#include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
 
 namespace {
@@ -55,19 +58,38 @@ std::string fixed(double v, int decimals) {
     return text;
 }
 
+// Up to kClipFrames raw frames of a clip, used in turn.
+constexpr size_t kClipFrames = 16;
+std::vector<std::vector<uint8_t>> readClip(const std::string& name, Size size) {
+    const size_t frameBytes = rawFrameBytes(size.width, size.height);
+    FILE* f = openFile(name, "rb");
+    if (!f) throw FxhostError("cannot read " + name + ": no such file, or not readable");
+    std::vector<std::vector<uint8_t>> clip;
+    std::vector<uint8_t> frame(frameBytes);
+    while (clip.size() < kClipFrames && std::fread(frame.data(), 1, frameBytes, f) == frameBytes) clip.push_back(frame);
+    std::fclose(f);
+    if (clip.empty())
+        throw FxhostError(name + " holds no whole " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                          " BGRA frame");
+    return clip;
+}
+
 }  // namespace
 
 int runBench(const std::vector<std::string>& args) {
-    Options options(args, 2, {"size", "frames"}, {"json"}, "fxhost bench PLUGIN EFFECT --size WxH [--frames N] [--json]");
+    Options options(args, 2, {"size", "frames", "in", "set", "opaque"}, {"json"}, commands()[4].usage);
     if (!options.has("size")) throw FxhostError("bench needs --size WxH", 2);
     Size size = parseSize(options.value("size"));
     int64_t frames = parseInteger(options.value("frames", "100"), 1, 100000, "--frames");
+    std::vector<std::vector<uint8_t>> clip;
+    if (options.has("in")) clip = readClip(options.value("in"), size);
 
     LoadedEffect loaded = chooseEffect(options.positional(0), options.positional(1));
     std::string name;
     for (const RegisteredEffect& e : loaded.host->effects())
         if (e.hasGuid && e.guid == loaded.guid) name = toUtf8(e.name);
     auto effect = startEffect(loaded);
+    applyParameterOptions(*effect, options);
     RunTiming timing;
     timing.frameCount = frames + 1;
     effect->setTiming(timing);
@@ -83,7 +105,11 @@ int runBench(const std::vector<std::string>& args) {
     std::vector<double> effectMs, wholeMs, copyMs;
     // Frame 0 warms caches and lets the effect make its first-frame preparations; it is not counted.
     for (int64_t k = 0; k <= frames; ++k) {
-        fillSource(*source, k);
+        if (clip.empty()) {
+            fillSource(*source, k);
+        } else {
+            placeRawFrame(clip[size_t(k) % clip.size()].data(), *source);
+        }
         auto t0 = std::chrono::steady_clock::now();
         FrameResult r = effect->renderFrame(source, k);
         double whole = elapsedMs(t0);

@@ -88,6 +88,29 @@ size_t warnReferenceProblems(TestHost& host) {
     return problems.size();
 }
 
+namespace {
+std::pair<int32_t, std::string> splitAssignment(const std::string& text, const char* option) {
+    size_t eq = text.find('=');
+    if (eq == std::string::npos) throw FxhostError(std::string(option) + " must be ID=VALUE, not \"" + text + "\"", 2);
+    int32_t id = int32_t(parseInteger(text.substr(0, eq), INT32_MIN, INT32_MAX, std::string(option) + " id"));
+    return {id, text.substr(eq + 1)};
+}
+}  // namespace
+
+void applyParameterOptions(HostedEffect& effect, const Options& options) {
+    std::string error;
+    for (const std::string& s : options.values("set")) {
+        auto [id, value] = splitAssignment(s, "--set");
+        if (!effect.setValue(id, value, error)) throw FxhostError(error);
+    }
+    for (const std::string& s : options.values("opaque")) {
+        auto [id, name] = splitAssignment(s, "--opaque");
+        std::vector<uint8_t> bytes;
+        if (!readWholeFile(name, bytes, error)) throw FxhostError(error);
+        if (!effect.setOpaque(id, bytes, error)) throw FxhostError(error);
+    }
+}
+
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {

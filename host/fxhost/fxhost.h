@@ -48,6 +48,8 @@ std::unique_ptr<PluginLibrary> loadPlugin(const std::string& path, TestHost& hos
 LoadedEffect chooseEffect(const std::string& pluginPath, const std::string& effectKey);
 // Creates the effect, calls Initialize and AllocateParameterSet; statuses other than 0 are errors.
 std::unique_ptr<HostedEffect> startEffect(LoadedEffect& loaded);
+// --set ID=VALUE and --opaque ID=FILE, in the order given, on the effect's parameters.
+void applyParameterOptions(HostedEffect& effect, const Options& options);
 // Prints each reference problem as a warning line on standard error; returns their number.
 size_t warnReferenceProblems(TestHost& host);
 
