@@ -4,7 +4,9 @@
 //  - the grain draws of a row are made in eight independent lanes (the generator advanced by eight
 //    steps in one multiply-add), which gives the same draws as one chain;
 //  - the tint depends only on the luma, so it is a 256-entry table per frame;
-//  - the lamp's column and row quotients are computed once per column and once per row.
+//  - the lamp's column and row quotients are computed once per column and once per row;
+//  - with a worker, the lower half of the rows runs on a second thread, its generator jumped ahead to
+//    where a single pass would be at its first row.
 #include <cstring>
 
 #include "oldfilm/film_random.h"
@@ -73,70 +75,117 @@ void dimOutsideEllipse(int32_t* luma, const double* columnTerms, double rowTerm,
     }
 }
 
+// What every band of a frame shares: read only while the bands run.
+struct MainPassFrame {
+    FilmImage src, dst;
+    int shift = 0;                        // destination row = source row + shift
+    bool lamp = false;
+    const double* lampColumns = nullptr;  // the lamp's column terms
+    double squareH = 0;                   // (H/2)^2
+    int halfH = 0;
+    bool drawsGrain = false;
+    uint32_t grainMask = 0;               // draw mod the grain modulus, as a mask
+    uint32_t tinted[256] = {};            // tinted and masked pixel of each luma
+};
+
+// Rows [first, end) of the pass; `random` is the generator state before the first of them.
+void renderRows(const MainPassFrame& f, int first, int end, uint32_t random, BandScratch& scratch) {
+    const int w = f.src.width, h = f.src.height;
+    uint32_t* grainRow = scratch.grain.data();
+    int32_t* lumaRow = scratch.luma.data();
+    const FilmRandomJump rowOfDraws = filmRandomJump(static_cast<uint64_t>(w));
+    for (int y = first; y < end; ++y) {
+        if (f.drawsGrain) {
+            drawGrainRow(random, grainRow, w, f.grainMask);
+        } else {
+            random = rowOfDraws.apply(random);  // level 0: the draws are made, their value is 0
+        }
+        const int target = y + f.shift;
+        if (target < 0 || target >= h) continue;
+
+        lumaOfRow(f.src.row(y), lumaRow, w);
+        if (f.lamp) {
+            const int64_t dy = static_cast<int64_t>(h - y) - f.halfH;
+            dimOutsideEllipse(lumaRow, f.lampColumns, static_cast<double>(dy * dy) / f.squareH, w);
+        }
+        uint8_t* out = f.dst.row(target);
+        if (f.drawsGrain) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t value = f.tinted[lumaRow[x]] | grainRow[x];
+                std::memcpy(out + 4 * x, &value, 4);
+            }
+        } else {
+            for (int x = 0; x < w; ++x) std::memcpy(out + 4 * x, &f.tinted[lumaRow[x]], 4);
+        }
+    }
+}
+
+// The rows a worker does, with everything they need.
+struct Band {
+    const MainPassFrame* frame;
+    int first, end;
+    uint32_t random;
+    BandScratch* scratch;
+
+    static void run(void* band) {
+        const Band& b = *static_cast<const Band*>(band);
+        renderRows(*b.frame, b.first, b.end, b.random, *b.scratch);
+    }
+};
+
 }  // namespace
 
 void renderMainPass(OldFilmState& state, const FilmImage& src, const FilmImage& dst, const FilmParams& p,
-                    int shiftChoice) {
+                    int shiftChoice, BandWorker* worker) {
     const int w = src.width, h = src.height;
     const int halfW = w / 2, halfH = h / 2;
+    MainPassFrame f;
+    f.src = src;
+    f.dst = dst;
     // A frame of one row or column has no ellipse to fall off from.
-    const bool lamp = p.lamp && halfW > 0 && halfH > 0;
+    f.lamp = p.lamp && halfW > 0 && halfH > 0;
+    f.halfH = halfH;
+    f.squareH = static_cast<double>(static_cast<int64_t>(halfH) * halfH);
+    if (p.shiver && shiftChoice == 1) f.shift = 1;
+    if (p.shiver && shiftChoice == 2) f.shift = -1;
 
     const GrainLevel grain = kGrainLevels[p.grainLevel];
-    uint32_t tinted[256];
+    f.drawsGrain = grain.modulus > 1;
+    f.grainMask = grain.modulus - 1;
     for (int y = 0; y < 256; ++y) {
         const double luma = static_cast<double>(static_cast<float>(y));
         uint32_t c[3];
         for (int k = 0; k < 3; ++k)
             c[k] = static_cast<uint32_t>(static_cast<double>(p.tint[k]) / 255.0 * luma) & grain.mask;
-        tinted[y] = packRgb(c[0], c[1], c[2]);
+        f.tinted[y] = packRgb(c[0], c[1], c[2]);
     }
 
-    if (lamp) {
+    if (f.lamp) {
         state.lampColumns.resize(static_cast<size_t>(w));
         const double squareW = static_cast<double>(static_cast<int64_t>(halfW) * halfW);
         for (int x = 0; x < w; ++x) {
             const int64_t dx = static_cast<int64_t>(w - x) - halfW;
             state.lampColumns[static_cast<size_t>(x)] = static_cast<double>(dx * dx) / squareW;
         }
+        f.lampColumns = state.lampColumns.data();
     }
-    state.grainRow.resize(static_cast<size_t>(w));
-    state.lumaRow.resize(static_cast<size_t>(w));
-    uint32_t* grainRow = state.grainRow.data();
-    int32_t* lumaRow = state.lumaRow.data();
-    const double* lampColumns = state.lampColumns.data();
-    const double squareH = static_cast<double>(static_cast<int64_t>(halfH) * halfH);
+    for (BandScratch& band : state.bands) {
+        band.grain.resize(static_cast<size_t>(w));
+        band.luma.resize(static_cast<size_t>(w));
+    }
 
-    int shift = 0;
-    if (p.shiver && shiftChoice == 1) shift = 1;
-    if (p.shiver && shiftChoice == 2) shift = -1;
-
+    // The generator runs through one draw per pixel, row by row; the lower band starts from the
+    // state that the upper band's draws lead to, so the two threads make the draws of one pass.
     uint32_t& random = filmRandomState();
-    const bool drawsGrain = grain.modulus > 1;
-    const FilmRandomJump rowOfDraws = filmRandomJump(static_cast<uint64_t>(w));
-
-    for (int y = 0; y < h; ++y) {
-        if (drawsGrain) {
-            drawGrainRow(random, grainRow, w, grain.modulus - 1);
-        } else {
-            random = rowOfDraws.apply(random);  // level 0: the draws are made, their value is 0
-        }
-        const int target = y + shift;
-        if (target < 0 || target >= h) continue;
-
-        lumaOfRow(src.row(y), lumaRow, w);
-        if (lamp) {
-            const int64_t dy = static_cast<int64_t>(h - y) - halfH;
-            dimOutsideEllipse(lumaRow, lampColumns, static_cast<double>(dy * dy) / squareH, w);
-        }
-        uint8_t* out = dst.row(target);
-        if (drawsGrain) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t value = tinted[lumaRow[x]] | grainRow[x];
-                std::memcpy(out + 4 * x, &value, 4);
-            }
-        } else {
-            for (int x = 0; x < w; ++x) std::memcpy(out + 4 * x, &tinted[lumaRow[x]], 4);
-        }
+    const uint32_t start = random;
+    const int split = h / 2;
+    Band lower{&f, split, h, filmRandomJump(static_cast<uint64_t>(split) * static_cast<uint64_t>(w)).apply(start),
+               &state.bands[1]};
+    if (worker != nullptr && split > 0 && worker->begin(&Band::run, &lower)) {
+        renderRows(f, 0, split, start, state.bands[0]);
+        worker->finish();
+    } else {
+        renderRows(f, 0, h, start, state.bands[0]);
     }
+    random = filmRandomJump(static_cast<uint64_t>(w) * static_cast<uint64_t>(h)).apply(start);
 }
