@@ -1,11 +1,13 @@
-// The old-film run procedure ("Real old cinema") at 720 x 576 and 1920 x 1080, beside a plain copy
-// of the same frame measured in the same run. Target: the run within 20 times the copy at 1920 x 1080.
+// The old-film run procedure ("Real old cinema") at 720 x 576 and 1920 x 1080, on one thread and on
+// two (the main pass in two bands), beside a plain copy of the same frame measured in the same run.
+// Goal: the run within 5 times the copy at 1920 x 1080.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "oldfilm/band_thread.h"
 #include "oldfilm/film_random.h"
 #include "oldfilm/renderer.h"
 #include "oldfilm/settings.h"
@@ -37,9 +39,11 @@ void BM_OldFilmRun(benchmark::State& state) {
     applyFirstConfigurationDefaults(settings);
     applyPreset(settings, 1);
     OldFilmState film;
+    ThreadBandWorker worker;
+    BandWorker* second = state.range(2) > 1 ? &worker : nullptr;
     filmRandomState() = 1;
     for (auto _ : state) {
-        renderOldFilm(film, f.src.data(), f.pitch(), f.dst.data(), f.pitch(), f.width, f.height, settings);
+        renderOldFilm(film, f.src.data(), f.pitch(), f.dst.data(), f.pitch(), f.width, f.height, settings, second);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.src.size() * 4));
@@ -48,4 +52,11 @@ void BM_OldFilmRun(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FrameCopy)->Args({720, 576})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OldFilmRun)->Args({720, 576})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OldFilmRun)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({720, 576, 1})
+    ->Args({720, 576, 2})
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
