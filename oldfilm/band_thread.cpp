@@ -17,6 +17,7 @@ bool ThreadBandWorker::begin(void (*work)(void*), void* context) {
         if (work_ != nullptr || quit_) return false;  // busy: the caller works alone
         work_ = work;
         context_ = context;
+        taken_ = false;
     }
     changed_.notify_all();
     return true;
@@ -24,6 +25,7 @@ bool ThreadBandWorker::begin(void (*work)(void*), void* context) {
 
 void ThreadBandWorker::finish() {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (!taken_) work_ = nullptr;  // not taken up yet: withdrawn
     changed_.wait(lock, [this] { return work_ == nullptr; });
 }
 
@@ -32,6 +34,7 @@ void ThreadBandWorker::loop() {
     for (;;) {
         changed_.wait(lock, [this] { return quit_ || work_ != nullptr; });
         if (work_ == nullptr) return;  // asked to quit with nothing begun
+        taken_ = true;
         void (*work)(void*) = work_;
         void* context = context_;
         lock.unlock();

@@ -43,6 +43,7 @@ private:
     HANDLE thread_ = nullptr;  // the running or retired thread
     bool retired_ = false;     // the thread has ended itself for want of work
     bool quit_ = false;
-    void (*work_)(void*) = nullptr;
+    void (*work_)(void*) = nullptr;  // the work begun and not yet finished
     void* context_ = nullptr;
+    bool taken_ = false;             // the thread has taken the work up
 };

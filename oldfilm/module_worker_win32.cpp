@@ -81,17 +81,24 @@ void ModuleWorker::reap() {
 
 bool ModuleWorker::begin(void (*work)(void*), void* context) {
     EnterCriticalSection(&lock_);
-    const bool taken = thread_ != nullptr && !retired_ && !quit_ && work_ == nullptr;
-    if (taken) {
+    const bool accepted = thread_ != nullptr && !retired_ && !quit_ && work_ == nullptr;
+    if (accepted) {
         work_ = work;
         context_ = context;
+        taken_ = false;
     }
     LeaveCriticalSection(&lock_);
-    if (taken) SetEvent(wake_);
-    return taken;
+    if (accepted) SetEvent(wake_);
+    return accepted;
 }
 
-void ModuleWorker::finish() { WaitForSingleObject(done_, INFINITE); }
+void ModuleWorker::finish() {
+    EnterCriticalSection(&lock_);
+    const bool withdrawn = !taken_;
+    if (withdrawn) work_ = nullptr;  // not taken up yet: the thread finds nothing when it wakes
+    LeaveCriticalSection(&lock_);
+    if (!withdrawn) WaitForSingleObject(done_, INFINITE);
+}
 
 DWORD WINAPI ModuleWorker::threadMain(void* self) {
     static_cast<ModuleWorker*>(self)->loop();
@@ -113,6 +120,7 @@ void ModuleWorker::loop() {
             LeaveCriticalSection(&lock_);
             return;
         }
+        taken_ = work != nullptr;
         LeaveCriticalSection(&lock_);
         if (work == nullptr) continue;
         work(context);

@@ -3,7 +3,7 @@
 #include "oldfilm/renderer.h"
 
 // Shift choice of the frame: 0 in place, 1 one row further in memory, 2 one row back. With a worker,
-// over two bands of rows on two threads.
+// the rows are shared out between two threads.
 void renderMainPass(OldFilmState& state, const FilmImage& src, const FilmImage& dst, const FilmParams& p,
                     int shiftChoice, BandWorker* worker = nullptr);
 void updateLines(OldFilmState& state, int width, const FilmParams& p);

@@ -20,12 +20,6 @@ struct LineSlot {
 
 inline constexpr int kLineSlots = 10;
 
-// Per-row scratch of one band of the main pass.
-struct BandScratch {
-    std::vector<uint32_t> grain;  // the grain of one row, in all three channels
-    std::vector<int32_t> luma;    // the luma of one row
-};
-
 // What persists between frames. The module keeps one for the whole process (shared by all instances);
 // tests and benchmarks make their own.
 struct OldFilmState {
@@ -34,19 +28,20 @@ struct OldFilmState {
     LineSlot lines[kLineSlots];
     SpotShapes shapes;
     std::vector<double> lampColumns;   // per-frame scratch: the lamp's column terms
-    BandScratch bands[2];              // the calling thread's band, and the helper's
 };
 
-// A second thread for the main pass. The renderer hands it the lower half of the frame's rows,
-// with the generator state that a single pass would have reached at their start, and does the upper
-// half itself; the picture and the draws are those of one pass. The work handed over touches only
-// its own rows of the destination and its own scratch, and never the helper thread's own generator.
+// A second thread for the main pass. The renderer hands it work that shares the frame's rows out in
+// runs between the two threads; each run starts from the generator state that a single pass would
+// have reached at its first row, so the picture and the draws are those of one pass, whoever renders
+// which run. The work touches only its own rows of the destination and its own scratch, never the
+// helper thread's own generator.
 class BandWorker {
 public:
     // Starts work(context) on the other thread; false when there is none now (the caller then does
     // the whole pass itself).
     virtual bool begin(void (*work)(void*), void* context) = 0;
-    // Returns once the work begun has finished.
+    // Returns once the work begun has finished, or at once when the other thread has not taken it up
+    // yet: it is then withdrawn (the caller has done all the rows itself by then).
     virtual void finish() = 0;
 
 protected:

@@ -150,12 +150,39 @@ TEST(OldFilmMainPass, ShiveringMovesThePictureByOneRow) {
     }
 }
 
-// The lane-parallel grain draws, the tint table and the lamp tables give exactly the per-pixel result,
-// on one thread and on two (the lower half of the rows on the worker).
+// The luma, computed in whole numbers where that is exact, is the truncated double sum for every
+// colour (tint 255, 255, 255 and no grain show it in all three channels).
+TEST(OldFilmMainPass, LumaOfEveryColourIsTheTruncatedDoubleSum) {
+    OldFilmState state;
+    const FilmParams flat = readFilmParams(mainPassOnly(255, 255, 255, 0, false, false));
+    Picture src(256, 256), dst(256, 256);
+    for (uint32_t r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) src.at(b, g) = 0xFF000000u | r << 16 | uint32_t(g) << 8 | uint32_t(b);
+        renderMainPass(state, src.image(), dst.image(), flat, 0);
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                const uint32_t y = static_cast<uint32_t>(0.3 * r + 0.59 * g + 0.11 * b);
+                ASSERT_EQ(dst.at(b, g), solid(y, y, y)) << "red " << r << ", green " << g << ", blue " << b;
+            }
+    }
+}
+
+// A worker that accepts the work but never gets to run it before the caller is done (a busy machine).
+struct NeverScheduledWorker final : BandWorker {
+    bool begin(void (*)(void*), void*) override { return true; }
+    void finish() override {}  // withdrawn
+};
+
+// The lane-parallel grain draws, the whole-number luma, the tint table and the lamp tables give
+// exactly the per-pixel result, on one thread, on two, and with a worker that never runs.
 TEST(OldFilmMainPass, MatchesThePixelByPixelDefinition) {
     ThreadBandWorker thread;
-    for (BandWorker* worker : {static_cast<BandWorker*>(nullptr), static_cast<BandWorker*>(&thread)}) {
-        SCOPED_TRACE(worker ? "two threads" : "one thread");
+    NeverScheduledWorker idle;
+    const std::pair<BandWorker*, const char*> workers[] = {
+        {nullptr, "one thread"}, {&thread, "two threads"}, {&idle, "a worker that never runs"}};
+    for (const auto& [worker, what] : workers) {
+        SCOPED_TRACE(what);
         for (int w : {1, 2, 3, 7, 8, 9, 17, 33, 301}) {
             for (int h : {1, 2, 5, 16, 203}) {
                 for (int variant = 0; variant < 6; ++variant) {
