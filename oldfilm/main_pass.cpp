@@ -13,7 +13,6 @@
 //    and the draws are those of one pass, whoever renders which run.
 #include <atomic>
 #include <cstring>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -211,33 +210,39 @@ void renderRow(const MainPassFrame& f, int y, uint32_t random, uint16_t* grainHi
 }
 
 // Rows [first, end) of the pass; `random` is the generator state before the first of them.
-void renderRows(const MainPassFrame& f, int first, int end, uint32_t random) {
+// `grainHigh` is scratch for one row.
+void renderRows(const MainPassFrame& f, int first, int end, uint32_t random, uint16_t* grainHigh) {
     const int w = f.src.width, h = f.src.height;
     const FilmRandomJump rowOfDraws = filmRandomJump(static_cast<uint64_t>(w));
-    std::vector<uint16_t> grainHigh(static_cast<size_t>(w));
     for (int y = first; y < end; ++y, random = rowOfDraws.apply(random)) {
         const int target = y + f.shift;
-        if (target >= 0 && target < h) renderRow(f, y, random, grainHigh.data());  // else the row is dropped
+        if (target >= 0 && target < h) renderRow(f, y, random, grainHigh);  // else the row is dropped
     }
 }
 
 // The pass as runs of rows that the calling thread and the worker take in turn until none is left.
+// Nothing here allocates or throws: the worker's part runs on its own thread.
 struct SharedPass {
     const MainPassFrame* frame;
     uint32_t start;  // the generator state before row 0
     int runs;
+    uint16_t* workerScratch;
     std::atomic<int> next{0};
 
-    void renderRuns() {
+    void renderRuns(uint16_t* grainHigh) {
         const int w = frame->src.width, h = frame->src.height;
         for (int run; (run = next.fetch_add(1)) < runs;) {
             const int first = run * kRowsPerRun;
             const int end = first + kRowsPerRun < h ? first + kRowsPerRun : h;
             renderRows(*frame, first, end,
-                       filmRandomJump(static_cast<uint64_t>(first) * static_cast<uint64_t>(w)).apply(start));
+                       filmRandomJump(static_cast<uint64_t>(first) * static_cast<uint64_t>(w)).apply(start),
+                       grainHigh);
         }
     }
-    static void onWorker(void* pass) { static_cast<SharedPass*>(pass)->renderRuns(); }
+    static void onWorker(void* pass) {
+        SharedPass& p = *static_cast<SharedPass*>(pass);
+        p.renderRuns(p.workerScratch);
+    }
 };
 
 }  // namespace
@@ -279,16 +284,18 @@ void renderMainPass(OldFilmState& state, const FilmImage& src, const FilmImage& 
         f.lampColumns = state.lampColumns.data();
     }
 
+    for (std::vector<uint16_t>& scratch : state.grainRows) scratch.resize(static_cast<size_t>(w));
+
     // The generator runs through one draw per pixel, row by row; every run of rows starts from the
     // state that the rows before it lead to.
     uint32_t& random = filmRandomState();
     const uint32_t start = random;
-    SharedPass pass{&f, start, (h + kRowsPerRun - 1) / kRowsPerRun, {}};
+    SharedPass pass{&f, start, (h + kRowsPerRun - 1) / kRowsPerRun, state.grainRows[1].data(), {}};
     if (worker != nullptr && pass.runs > 1 && worker->begin(&SharedPass::onWorker, &pass)) {
-        pass.renderRuns();
+        pass.renderRuns(state.grainRows[0].data());
         worker->finish();
     } else {
-        renderRows(f, 0, h, start);
+        renderRows(f, 0, h, start, state.grainRows[0].data());
     }
     random = filmRandomJump(static_cast<uint64_t>(w) * static_cast<uint64_t>(h)).apply(start);
 }

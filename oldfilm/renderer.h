@@ -28,6 +28,7 @@ struct OldFilmState {
     LineSlot lines[kLineSlots];
     SpotShapes shapes;
     std::vector<double> lampColumns;   // per-frame scratch: the lamp's column terms
+    std::vector<uint16_t> grainRows[2];  // per-row scratch of the calling thread and of the worker
 };
 
 // A second thread for the main pass. The renderer hands it work that shares the frame's rows out in
