@@ -1,9 +1,10 @@
 // Timing of the old-film run procedure in the Windows build ("Real old cinema"), on one thread and
-// on two (the main pass in two bands), beside a plain copy of the same frame measured in the same
-// run. Each frame is timed alone, the copy right after it, and the medians are printed, one line per
-// size and thread count:
+// on two (the rows shared out between them), beside a plain copy of the same frame measured in the
+// same run. Each frame is timed alone, the copy right after it; one line per size and thread count
+// gives the medians, and the ratio of the fastest frames (on a busy machine, those least shared with
+// other programs):
 //   oldfilm_timing [frames]
-//   720x576 threads 1: copy 0.412 ms, run 3.301 ms, ratio 8.01
+//   720x576 threads 1: copy 0.412 ms, run 3.301 ms, ratio 8.01, fastest ratio 6.20
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,8 +61,10 @@ int main(int argc, char** argv) {
                 copyMs.push_back(copied);
             }
             const double run = median(runMs), copied = median(copyMs);
-            std::printf("%dx%d threads %d: copy %.3f ms, run %.3f ms, ratio %.2f\n", w, h, threads, copied, run,
-                        run / copied);
+            const double fastest = *std::min_element(runMs.begin(), runMs.end()) /
+                                   *std::min_element(copyMs.begin(), copyMs.end());
+            std::printf("%dx%d threads %d: copy %.3f ms, run %.3f ms, ratio %.2f, fastest ratio %.2f\n", w, h, threads,
+                        copied, run, run / copied, fastest);
             std::fflush(stdout);
         }
     }

@@ -21,6 +21,7 @@ struct Figures {
     double ms = 0;      // median milliseconds per frame
     double fps = 0;     // frames per second at that median
     double mpixels = 0; // megapixels per second at that median
+    double fastestMs = 0;  // the fastest frame: on a busy machine, the one least shared with others
 };
 
 Figures figures(std::vector<double> ms, Size size) {
@@ -28,6 +29,7 @@ Figures figures(std::vector<double> ms, Size size) {
     size_t n = ms.size();
     Figures f;
     f.ms = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+    f.fastestMs = ms.front();
     double seconds = std::max(f.ms, 1e-6) / 1000.0;
     f.fps = 1.0 / seconds;
     f.mpixels = double(size.width) * size.height / 1e6 / seconds;
@@ -129,17 +131,20 @@ int runBench(const std::vector<std::string>& args) {
 
     Figures fx = figures(effectMs, size), frame = figures(wholeMs, size), plain = figures(copyMs, size);
     double ratio = fx.ms / std::max(plain.ms, 1e-6);
+    double fastestRatio = fx.fastestMs / std::max(plain.fastestMs, 1e-6);
     if (options.has("json")) {
         std::printf("{\"plugin\": %s, \"effect\": %s, \"guid\": %s, \"width\": %d, \"height\": %d, \"frames\": %lld,\n"
                     " \"effect_ms\": %s, \"effect_fps\": %s, \"effect_mpixels_per_s\": %s,\n"
                     " \"copy_ms\": %s, \"copy_fps\": %s, \"copy_mpixels_per_s\": %s,\n"
                     " \"whole_frame_ms\": %s,\n"
-                    " \"ratio\": %s}\n",
+                    " \"ratio\": %s,\n"
+                    " \"effect_fastest_ms\": %s, \"copy_fastest_ms\": %s, \"fastest_ratio\": %s}\n",
                     jsonString(options.positional(0)).c_str(), jsonString(name).c_str(),
                     jsonString(formatGuidA(loaded.guid)).c_str(), size.width, size.height, (long long)frames,
                     fixed(fx.ms, 4).c_str(), fixed(fx.fps, 1).c_str(), fixed(fx.mpixels, 1).c_str(),
                     fixed(plain.ms, 4).c_str(), fixed(plain.fps, 1).c_str(), fixed(plain.mpixels, 1).c_str(),
-                    fixed(frame.ms, 4).c_str(), fixed(ratio, 2).c_str());
+                    fixed(frame.ms, 4).c_str(), fixed(ratio, 2).c_str(), fixed(fx.fastestMs, 4).c_str(),
+                    fixed(plain.fastestMs, 4).c_str(), fixed(fastestRatio, 2).c_str());
     } else {
         std::printf("effect   %s %s\n", name.c_str(), formatGuidA(loaded.guid).c_str());
         std::printf("run      %dx%d, %lld frames (median of each)\n", size.width, size.height, (long long)frames);
@@ -149,6 +154,8 @@ int runBench(const std::vector<std::string>& args) {
         std::printf("plain copy  %10s %10s %11s\n", fixed(plain.ms, 3).c_str(), fixed(plain.fps, 1).c_str(),
                     fixed(plain.mpixels, 1).c_str());
         std::printf("ratio       %s (effect time / copy time)\n", fixed(ratio, 2).c_str());
+        std::printf("fastest     %s ms effect, %s ms copy, ratio %s (the frames least shared with other programs)\n",
+                    fixed(fx.fastestMs, 3).c_str(), fixed(plain.fastestMs, 3).c_str(), fixed(fastestRatio, 2).c_str());
         std::printf("whole frame %10s ms (ProcessBegin to ProcessEnd, with the host's new output image)\n",
                     fixed(frame.ms, 3).c_str());
     }
