@@ -27,7 +27,6 @@ public:
     bool start();
     // Tells the thread to end and waits until it has. Not for the library's detach notification.
     void stop();
-    bool running();  // a thread runs and has not retired
 
     bool begin(void (*work)(void*), void* context) override;
     void finish() override;

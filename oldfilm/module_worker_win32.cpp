@@ -62,13 +62,6 @@ void ModuleWorker::stop() {
     thread_ = nullptr;
 }
 
-bool ModuleWorker::running() {
-    EnterCriticalSection(&lock_);
-    const bool alive = thread_ != nullptr && !retired_;
-    LeaveCriticalSection(&lock_);
-    return alive;
-}
-
 void ModuleWorker::reap() {
     EnterCriticalSection(&lock_);
     const bool gone = thread_ != nullptr && retired_;
