@@ -100,6 +100,7 @@ int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     if (init == nullptr) return 1;
     std::unique_ptr<VDubModuleInstance> record = newRecord(bridgeModule);
     record->filterModule.initProc = init;
+    record->keepsSourceAlpha = true;  // the red/green/blue filter copies each pixel's alpha
     out().Write(0, L" ");
     out().Write(0, kDashes);
     out().Write(0, L"  DllMain-new VDubModuleInstance Internal");

@@ -253,10 +253,10 @@ void writeBack(FilterContext& c, IFxImage* source, IFxImage* destination, const 
                     c.dstBitmap.pitch, d.pitch);
         spreadRows(dst, c.dstBitmap.pitch, d.pitch, d.width, d.height);
     }
-    if (source->GetOrigin() == destination->GetOrigin())
-        carrySourceAlpha(src, s.pitch, dst, d.pitch, s.width, s.height);
-    else
+    if (source->GetOrigin() != destination->GetOrigin())
         flipWithSourceAlpha(src, s.pitch, dst, d.pitch, s.width, s.height);
+    else if (!c.module->keepsSourceAlpha)
+        carrySourceAlpha(src, s.pitch, dst, d.pitch, s.width, s.height);
 }
 
 void passThrough(IFxImage* source, IFxImage* destination) { source->CopyTo(destination, kFxCopyPixels); }

@@ -26,6 +26,9 @@ struct VDubModuleInstance {
     bool filterInitialised = false;
     bool instanceActive = false;
     bool fromFile = false;
+    // The filter writes the source's alpha into every destination pixel itself (the bridge's own
+    // filter), so the write-back has no alpha to carry.
+    bool keepsSourceAlpha = false;
     FxGuid effectGuid{};
     FilterActivation* sharedActivation = nullptr;
     FilterContext* sharedContext = nullptr;

@@ -47,16 +47,24 @@ void* HostFormat::findInterface(const FxGuid& iid) {
     return iid == IID_FxImageFormat ? static_cast<IFxUnknown*>(this) : nullptr;
 }
 
-HostImage::HostImage(HostScope& scope, const ImageSpec& spec) : HostObject(scope, "image"), spec_(spec) {
+TrackedObject* HostFormat::reaches() const { return image; }
+
+HostImage::HostImage(HostScope& scope, const ImageSpec& spec, std::shared_ptr<ImagePool> pool)
+    : HostObject(scope, "image"), spec_(spec), pool_(std::move(pool)) {
     setLabel("image " + std::to_string(spec.width) + "x" + std::to_string(spec.height));
     if (spec_.valid()) {
         size_t align = size_t(spec_.bufferAlignment);
-        storage_.assign(size_t(memorySize()) + align, 0);
+        const size_t bytes = size_t(memorySize()) + align;
+        storage_ = pool_ ? pool_->take(bytes) : std::vector<uint8_t>(bytes, 0);
         uintptr_t start = reinterpret_cast<uintptr_t>(storage_.data());
         buffer_ = storage_.data() + (align - start % align) % align;
     }
     format_ = scope.make<HostFormat>(this);
     format_->setLabel("format companion of " + label());
+}
+
+HostImage::~HostImage() {
+    if (pool_) pool_->give(std::move(storage_));
 }
 
 void* HostImage::findInterface(const FxGuid&) { return nullptr; }
@@ -95,7 +103,8 @@ int32_t HostImage::GetFormat(const FxGuid* iid, IFxUnknown** out) {
     return status;
 }
 
-// Mode 2 copies the picture, line by line from the top, clamped to both images' sizes.
+// Mode 2 copies the picture, line by line from the top, clamped to both images' sizes; between
+// images of the same layout, in one piece.
 int32_t HostImage::CopyTo(IFxImage* destination, int32_t mode) {
     copyModes.push_back(mode);
     HostImage* dst = ledger().lookup<HostImage>(destination);
@@ -104,6 +113,12 @@ int32_t HostImage::CopyTo(IFxImage* destination, int32_t mode) {
     if (dst == this) return kFxOk;
     int32_t lines = std::min(spec_.height, dst->spec_.height);
     size_t bytes = size_t(std::min(spec_.rowBytes(), dst->spec_.rowBytes()));
+    if (dst->spec_.height == spec_.height && dst->spec_.origin == spec_.origin && dst->pitch() == pitch() &&
+        dst->spec_.rowBytes() == spec_.rowBytes()) {
+        // The same layout: the picture is one block, padding between the lines included.
+        std::memcpy(dst->buffer_, buffer_, size_t(pitch()) * size_t(lines - 1) + bytes);
+        return kFxOk;
+    }
     for (int32_t y = 0; y < lines; ++y) std::memcpy(dst->pictureRow(y), pictureRow(y), bytes);
     return kFxOk;
 }
@@ -129,7 +144,7 @@ int32_t HostAllocator::CreateImage(const FxGuid* iid, IFxImageRef** out, IFxUnkn
     if (*iid != IID_FxOutputAlloc) return finish(kFxNoInterface);
     HostFormat* shape = ledger().lookup<HostFormat>(format);
     if (!shape || !shape->image || !outputScope) return finish(kFxFailed);
-    HostImage* image = outputScope->make<HostImage>(shape->image->spec());
+    HostImage* image = outputScope->make<HostImage>(shape->image->spec(), pool);
     image->setLabel("output " + image->label());
     HostImageRef* ref = outputScope->make<HostImageRef>(image);
     ref->setLabel("output reference");

@@ -2,10 +2,12 @@
 // The editor's side of the effect interface: the objects the test host hands to a plug-in. Each one
 // records what the plug-in told it, so tests can look at the calls and values afterwards.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/host_interface.h"
+#include "host/image_pool.h"
 #include "host/ref_ledger.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -38,12 +40,15 @@ class HostFormat : public HostObject<HostFormat, IFxUnknown> {
 public:
     HostFormat(HostScope& scope, HostImage* image);
     void* findInterface(const FxGuid& iid) override;
+    TrackedObject* reaches() const override;
     HostImage* image;
 };
 
 class HostImage : public HostObject<HostImage, IFxImage> {
 public:
-    HostImage(HostScope& scope, const ImageSpec& spec);
+    // With a pool, the pixel memory comes from it and goes back to it when the image ends.
+    HostImage(HostScope& scope, const ImageSpec& spec, std::shared_ptr<ImagePool> pool = nullptr);
+    ~HostImage() override;
     void* findInterface(const FxGuid& iid) override;
 
     const ImageSpec& spec() const { return spec_; }
@@ -83,6 +88,7 @@ public:
 
 private:
     ImageSpec spec_;
+    std::shared_ptr<ImagePool> pool_;
     std::vector<uint8_t> storage_;
     uint8_t* buffer_ = nullptr;
     HostFormat* format_ = nullptr;
@@ -93,11 +99,13 @@ class HostImageRef : public HostObject<HostImageRef, IFxImageRef> {
 public:
     HostImageRef(HostScope& scope, HostImage* image);
     void* findInterface(const FxGuid& iid) override;
+    TrackedObject* reaches() const override { return image; }
     IFxImage* FXCALL GetImage() override { return image; }
     HostImage* image;
 };
 
-// Creates outputs shaped like a source. Outputs are made in `outputScope` (the current frame's).
+// Creates outputs shaped like a source. Outputs are made in `outputScope` (the current frame's); their
+// pixel memory comes from `pool`, where each output's memory returns when its frame ends.
 class HostAllocator : public HostObject<HostAllocator, IFxImageAllocator> {
 public:
     explicit HostAllocator(HostScope& scope);
@@ -105,6 +113,7 @@ public:
 
     HostScope* outputScope = nullptr;
     int32_t failStatus = kFxOk;  // when not 0, CreateImage answers it and creates nothing
+    std::shared_ptr<ImagePool> pool = std::make_shared<ImagePool>();
     struct Call { FxGuid iid; int32_t a, b; int32_t status; };
     std::vector<Call> calls;
 

@@ -73,9 +73,14 @@ void HostScope::close() {
     // Objects are taken out of the scope first: an object's destructor may not reach back into it.
     std::vector<std::unique_ptr<TrackedObject>> objects;
     objects.swap(objects_);
+    std::vector<const TrackedObject*> reached;  // what leaked objects give access to stays alive
+    for (const auto& o : objects)
+        if (o->extraRefs() > 0 && o->reaches()) reached.push_back(o->reaches());
     for (auto& o : objects) {
         if (o->extraRefs() > 0) {
             ledger_.note(leakLine(*o, name_));
+            ledger_.bury(std::move(o));
+        } else if (std::find(reached.begin(), reached.end(), o.get()) != reached.end()) {
             ledger_.bury(std::move(o));
         }
     }

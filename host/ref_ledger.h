@@ -29,6 +29,9 @@ public:
 
     // The interface table: the pointer for `iid`, or null.
     virtual void* findInterface(const FxGuid& iid) = 0;
+    // An object of the same scope that this one gives access to (an image reference's image): when
+    // this object is leaked, that one is kept alive with it.
+    virtual TrackedObject* reaches() const { return nullptr; }
 
     // The four common operations, as the plug-in calls them.
     int32_t queryInterface(const FxGuid* iid, void** out);
@@ -91,7 +94,8 @@ public:
     bool owns(const TrackedObject* object) const;
     // One line per object that now carries references beyond the host's own.
     std::vector<std::string> audit() const;
-    // Audits, frees what is clean and hands leaked objects to the ledger. The scope is then empty.
+    // Audits, frees what is clean and hands leaked objects, and what they reach, to the ledger. The
+    // scope is then empty.
     void close();
 
     RefLedger& ledger() const { return ledger_; }

@@ -2,10 +2,13 @@
 // registers and the filter procedures, which hand the host's bitmaps to the portable renderer.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "bridge/vdub_filter_interface.h"
 #include "oldfilm/dialog.h"
+#include "oldfilm/module_worker.h"
 #include "oldfilm/renderer.h"
 #include "oldfilm/settings.h"
 
@@ -16,6 +19,8 @@ struct OldFilmModule {
     FilterDefinition* registered = nullptr;  // the host's handle for our definition
     OldFilmState render;
     OldFilmConfigState config;
+    ModuleWorker worker;                     // the main pass's second thread while instances are started
+    std::vector<const void*> started;        // the data blocks of the instances started and not ended
 };
 
 OldFilmModule& module() {
@@ -23,9 +28,31 @@ OldFilmModule& module() {
     return instance;
 }
 
+bool isStarted(const void* instance) {
+    const std::vector<const void*>& started = module().started;
+    return instance != nullptr && std::find(started.begin(), started.end(), instance) != started.end();
+}
+
 int VDCALL initProc(FilterActivation*, const FilterFunctions*) { return 0; }
-int VDCALL startProc(FilterActivation*, const FilterFunctions*) { return 0; }
-int VDCALL endProc(FilterActivation*, const FilterFunctions*) { return 0; }
+
+// Starting an instance starts the module's worker (on a machine with more than one processor).
+int VDCALL startProc(FilterActivation* fa, const FilterFunctions*) {
+    if (fa == nullptr || fa->filter_data == nullptr) return 0;
+    try {
+        if (!isStarted(fa->filter_data)) module().started.push_back(fa->filter_data);
+        module().worker.start();
+    } catch (...) {
+    }
+    return 0;
+}
+
+// Ending the last started instance ends the worker.
+int VDCALL endProc(FilterActivation* fa, const FilterFunctions*) {
+    std::vector<const void*>& started = module().started;
+    if (fa != nullptr) started.erase(std::remove(started.begin(), started.end(), fa->filter_data), started.end());
+    if (started.empty()) module().worker.stop();
+    return 0;
+}
 
 // The configuration dialog over the instance's record; 0 when accepted, 1 when cancelled.
 int VDCALL configProc(FilterActivation* fa, const FilterFunctions*, VDHwnd parent) {
@@ -48,8 +75,10 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
     const int width = src->w < dst->w ? src->w : dst->w;
     const int height = src->h < dst->h ? src->h : dst->h;
     try {
+        // A started instance renders on two threads; the worker is started anew after it retired.
+        BandWorker* worker = isStarted(fa->filter_data) && module().worker.start() ? &module().worker : nullptr;
         renderOldFilm(module().render, src->data, src->pitch, dst->data, dst->pitch, width, height,
-                      *static_cast<OldFilmSettings*>(fa->filter_data));
+                      *static_cast<OldFilmSettings*>(fa->filter_data), worker);
     } catch (...) {
     }
     return 0;

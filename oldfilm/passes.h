@@ -2,9 +2,10 @@
 // The steps of the run procedure, each over the frame's pictures (internal to the renderer).
 #include "oldfilm/renderer.h"
 
-// Shift choice of the frame: 0 in place, 1 one row further in memory, 2 one row back.
+// Shift choice of the frame: 0 in place, 1 one row further in memory, 2 one row back. With a worker,
+// the rows are shared out between two threads.
 void renderMainPass(OldFilmState& state, const FilmImage& src, const FilmImage& dst, const FilmParams& p,
-                    int shiftChoice);
+                    int shiftChoice, BandWorker* worker = nullptr);
 void updateLines(OldFilmState& state, int width, const FilmParams& p);
 void drawLines(const OldFilmState& state, const FilmImage& dst, const FilmParams& p);
 void drawTracks(const FilmImage& dst, const FilmParams& p);

@@ -83,7 +83,7 @@ FilmParams readFilmParams(const OldFilmSettings& s) {
 }
 
 void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch, void* dstData, ptrdiff_t dstPitch,
-                   int width, int height, OldFilmSettings& settings) {
+                   int width, int height, OldFilmSettings& settings, BandWorker* worker) {
     if (srcData == nullptr || dstData == nullptr || width <= 0 || height <= 0) return;
     const FilmImage src{static_cast<uint8_t*>(const_cast<void*>(srcData)), srcPitch, width, height};
     const FilmImage dst{static_cast<uint8_t*>(dstData), dstPitch, width, height};
@@ -101,7 +101,7 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     }
 
     // 4. Main pass.
-    renderMainPass(state, src, dst, p, shiftChoice);
+    renderMainPass(state, src, dst, p, shiftChoice, worker);
 
     // 5-10. The sparse passes, on frames large enough for their random positions.
     if (width >= kMinArtefactSize && height >= kMinArtefactSize) {

@@ -28,8 +28,25 @@ struct OldFilmState {
     LineSlot lines[kLineSlots];
     SpotShapes shapes;
     std::vector<double> lampColumns;   // per-frame scratch: the lamp's column terms
-    std::vector<uint32_t> grainRow;    // per-row scratch: the grain of one row, in all three channels
-    std::vector<int32_t> lumaRow;      // per-row scratch: the luma of one row
+    std::vector<uint16_t> grainRows[2];  // per-row scratch of the calling thread and of the worker
+};
+
+// A second thread for the main pass. The renderer hands it work that shares the frame's rows out in
+// runs between the two threads; each run starts from the generator state that a single pass would
+// have reached at its first row, so the picture and the draws are those of one pass, whoever renders
+// which run. The work touches only its own rows of the destination and its own scratch, never the
+// helper thread's own generator.
+class BandWorker {
+public:
+    // Starts work(context) on the other thread; false when there is none now (the caller then does
+    // the whole pass itself).
+    virtual bool begin(void (*work)(void*), void* context) = 0;
+    // Returns once the work begun has finished, or at once when the other thread has not taken it up
+    // yet: it is then withdrawn (the caller has done all the rows itself by then).
+    virtual void finish() = 0;
+
+protected:
+    ~BandWorker() = default;
 };
 
 // The settings as the renderer takes them: values it cannot take safely are clamped, every other
@@ -55,8 +72,9 @@ FilmParams readFilmParams(const OldFilmSettings& settings);
 // Renders one frame. The picture is width x height pixels; each row starts at its buffer plus
 // row * pitch bytes (pitches may differ and may be negative). Source and destination must not overlap.
 // Only `frameCounter` of the settings is written.
+// With a worker, the main pass runs on two threads; the picture is the same.
 void renderOldFilm(OldFilmState& state, const void* src, ptrdiff_t srcPitch, void* dst, ptrdiff_t dstPitch, int width,
-                   int height, OldFilmSettings& settings);
+                   int height, OldFilmSettings& settings, BandWorker* worker = nullptr);
 
 // The two channel operations of the sparse passes (bits 24-31 of the result are 0).
 // softSubtract: v = c - d in single precision; a channel keeps c when v leaves 0..255, else trunc(v).

@@ -1,5 +1,7 @@
 #include "overlay/clock.h"
 
+#include "overlay/calendar_time.h"
+
 #include <atomic>
 #include <ctime>
 
@@ -8,7 +10,7 @@ std::atomic<OverlayClockFn> g_clock{&systemLocalDateTime};
 }
 
 LocalDateTime systemLocalDateTime() {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = calendarTime();
     std::tm t{};
 #ifdef _WIN32
     if (localtime_s(&t, &now) != 0) return LocalDateTime{};

@@ -1,5 +1,8 @@
 // fxhost render: runs an effect over frames from a raw clip, PNG files or a built-in test pattern
-// and writes the results as a raw clip or PNG files.
+// and writes the results as a raw clip or PNG files. Ends with one line on standard error: frames,
+// seconds, frames per second and the share of the time spent in the effect's Process calls.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -238,12 +241,7 @@ int runRender(const std::vector<std::string>& args) {
 
     LoadedEffect loaded = chooseEffect(options.positional(0), options.positional(1));
     auto effect = startEffect(loaded);
-    std::string error;
-    for (const std::string& s : options.values("set")) {
-        auto [id, value] = parseAssignment(s, "--set", "ID=VALUE");
-        if (!effect->setValue(id, value, error)) throw FxhostError(error);
-    }
-    const std::vector<OpaqueOption> opaque = setOpaqueOptions(options, *effect);
+    const std::vector<OpaqueOption> opaque = applyParameterOptions(*effect, options);
 
     FrameSource source(options.value("in"), size, frames, first);
     frames = source.frames();
@@ -262,12 +260,15 @@ int runRender(const std::vector<std::string>& args) {
 
     FrameSink sink(out, format == "png", size, frames);
     bool sequence = !options.has("no-sequence");
+    const auto started = std::chrono::steady_clock::now();
+    double effectMs = 0;  // the effect's Process calls
     if (sequence) effect->startSequence();
     std::vector<uint8_t> raw;
     for (int64_t k = 0; k < frames; ++k) {
         source.read(k, raw);
         placeRawFrame(raw.data(), *image);
         FrameResult r = effect->renderFrame(image, first + k);
+        effectMs += r.processMs;
         if (!r.ok) throw FxhostError("frame " + std::to_string(first + k) + ": " + r.error);
         const ImageSpec& o = r.output->spec();
         if (o.width != size.width || o.height != size.height || o.bitDepth != 32)
@@ -283,8 +284,12 @@ int runRender(const std::vector<std::string>& args) {
     }
     if (sequence) effect->endSequence();
     sink.commit();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     warnUnreadOpaque(opaque, sequence, first);
     effect.reset();
     warnReferenceProblems(*loaded.host);
+    std::fprintf(stderr, "fxhost: %lld frames in %.2f s, %.1f frames/s, %.0f%% of the time in the effect\n",
+                 (long long)frames, seconds, double(frames) / std::max(seconds, 1e-9),
+                 100.0 * effectMs / 1000.0 / std::max(seconds, 1e-9));
     return 0;
 }

@@ -18,7 +18,10 @@ const std::vector<Command>& commands() {
          "              [--set ID=VALUE]... [--opaque ID=FILE]... [--no-sequence] [--progress]",
          runRender},
         {"dialog", "fxhost dialog PLUGIN EFFECT [--opaque ID=FILE]... [--save ID=FILE]", runDialog},
-        {"bench", "fxhost bench PLUGIN EFFECT --size WxH [--frames N] [--json]", runBench},
+        {"bench",
+         "fxhost bench PLUGIN EFFECT --size WxH [--frames N] [--in FILE] [--set ID=VALUE]... [--opaque ID=FILE]...\n"
+         "              [--json]",
+         runBench},
         {"validate", "fxhost validate PLUGIN [--json] [--timeout SECONDS]", runValidate},
         {"validate-check", "", runValidateCheck, true},
     };

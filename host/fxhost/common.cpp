@@ -118,6 +118,15 @@ std::vector<OpaqueOption> setOpaqueOptions(const Options& options, HostedEffect&
     return set;
 }
 
+std::vector<OpaqueOption> applyParameterOptions(HostedEffect& effect, const Options& options) {
+    std::string error;
+    for (const std::string& s : options.values("set")) {
+        auto [id, value] = parseAssignment(s, "--set", "ID=VALUE");
+        if (!effect.setValue(id, value, error)) throw FxhostError(error);
+    }
+    return setOpaqueOptions(options, effect);
+}
+
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {

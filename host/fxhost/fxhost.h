@@ -66,6 +66,8 @@ struct OpaqueOption {
 // Reads and sets every --opaque ID=FILE of `options`. Warns when a block's size differs from the
 // size the effect gave the parameter when it created it (its default value's size, unless empty).
 std::vector<OpaqueOption> setOpaqueOptions(const Options& options, HostedEffect& effect);
+// Every --set ID=VALUE, then every --opaque ID=FILE, on the effect's parameters.
+std::vector<OpaqueOption> applyParameterOptions(HostedEffect& effect, const Options& options);
 
 std::string jsonString(const std::string& text);
 std::string formatNumber(double value);  // shortest text that reads back to the same double

@@ -45,6 +45,9 @@ md5() { ffmpeg -v error -f rawvideo -pix_fmt bgra -s ${W}x${H} -i "$1" -f framem
 fx render invert_test.fex "Invert Test" --size ${W}x${H} --in in.raw --out out.raw --progress 2>progress.txt ||
   fail "render exited $?: $(cat progress.txt)"
 [ "$(grep -c '^fxhost: frame' progress.txt)" = $N ] || fail "--progress: $(cat progress.txt)"
+# The closing line: frames, seconds, frames per second, the effect's share of the time.
+tail -1 progress.txt | tr -d '\r' | grep -Eq "^fxhost: $N frames in [0-9]+\.[0-9]{2} s, [0-9]+\.[0-9] frames/s, [0-9]+% of the time in the effect$" ||
+  fail "closing line: $(tail -1 progress.txt)"
 [ "$(md5 out.raw)" = "$(md5 expected.raw)" ] || fail "rendered clip read back by ffmpeg differs from the inverted input"
 [ "$(md5 out.raw | wc -l)" = $N ] || fail "ffmpeg reads $(md5 out.raw | wc -l) frames, not $N"
 

@@ -51,8 +51,16 @@ echo "$out"
 grep -Eq '^effect +[0-9.]+ +[0-9.]+ +[0-9.]+$' <<<"$out" || fail "bench: effect line"
 grep -Eq '^plain copy +[0-9.]+ +[0-9.]+ +[0-9.]+$' <<<"$out" || fail "bench: copy line"
 grep -Eq '^ratio +[0-9.]+ ' <<<"$out" || fail "bench: ratio line"
+grep -Eq '^fastest +[0-9.]+ ms effect, [0-9.]+ ms copy, ratio [0-9.]+ ' <<<"$out" || fail "bench: fastest line"
 json=$(fx bench invert_test.fex 0 --size 32x16 --frames 3 --json)
-grep -Eq '"frames": 3,' <<<"$json" && grep -Eq '"ratio": [0-9.]+\}' <<<"$json" || fail "bench --json: $json"
+grep -Eq '"frames": 3,' <<<"$json" && grep -Eq '"ratio": [0-9.]+,' <<<"$json" &&
+  grep -Eq '"fastest_ratio": [0-9.]+\}' <<<"$json" || fail "bench --json: $json"
+# Frames from a raw clip and parameters as for render; a clip without a whole frame is refused.
+ffmpeg -nostdin -v error -f lavfi -i "testsrc=size=32x16:rate=25" -frames:v 2 -f rawvideo -pix_fmt bgra clip.raw
+fx bench invert_test.fex 0 --size 32x16 --frames 3 --in clip.raw --set 1=0 --json >/dev/null ||
+  fail "bench --in --set exited $?"
+fx bench invert_test.fex 0 --size 64x48 --frames 3 --in clip.raw 2>err.txt >/dev/null
+[ $? = 1 ] && grep -q 'holds no whole 64x48 BGRA frame' err.txt || fail "bench --in of a short clip: $(cat err.txt)"
 fx bench invert_test.fex 0 >/dev/null 2>&1
 [ $? = 2 ] || fail "bench without --size should exit 2"
 fx bench invert_test.fex "Invert Test (over-releasing)" --size 16x16 --frames 2 2>err.txt >/dev/null

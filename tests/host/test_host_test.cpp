@@ -287,6 +287,50 @@ TEST_F(TestHostTest, OverReleasedReferenceFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(host.referenceReport(), ""), "released once too often");
 }
 
+// The allocator keeps output memory for the next frame of the same size, but only memory that the
+// effect has given back: an output reference the effect keeps keeps its memory out of the pool.
+TEST(HostAllocatorTest, OutputMemoryIsReusedOnlyOnceTheEffectHasReleasedIt) {
+    TestHost host;
+    HostImage* source = host.makeImage({.width = 64, .height = 8});
+    HostImage* small = host.makeImage({.width = 16, .height = 8});
+    HostScope effectScope(host.ledger(), "effect");
+    HostAllocator* allocator = effectScope.make<HostAllocator>();
+    allocator->hostAddRef();
+    std::vector<IFxImageRef*> kept;
+    // One frame's output for `shape`; the effect keeps its reference when `keep`.
+    auto frame = [&](HostImage* shape, bool keep) {
+        HostScope frameScope(host.ledger(), "frame");
+        allocator->outputScope = &frameScope;
+        IFxUnknown* format = nullptr;
+        EXPECT_EQ(shape->GetFormat(&IID_FxImageFormat, &format), kFxOk);
+        IFxImageRef* output = nullptr;
+        EXPECT_EQ(allocator->CreateImage(&IID_FxOutputAlloc, &output, format, kFxAllocArg1, kFxAllocArg2), kFxOk);
+        format->Release();
+        HostImageRef* ours = host.ledger().lookup<HostImageRef>(output);
+        ours->hostAdopt();
+        uint8_t* buffer = output->GetImage()->GetBuffer();
+        if (keep) {
+            output->AddRef();
+            kept.push_back(output);
+        }
+        ours->hostRelease();
+        frameScope.close();
+        allocator->outputScope = nullptr;
+        return buffer;
+    };
+    uint8_t* first = frame(source, false);
+    EXPECT_EQ(frame(source, false), first);   // given back, taken again
+    EXPECT_NE(frame(small, false), first);    // another size has memory of its own
+    EXPECT_EQ(frame(source, true), first);    // taken, and kept by the effect ...
+    uint8_t* next = frame(source, false);
+    EXPECT_NE(next, first);                   // ... so the next frame gets other memory
+    EXPECT_EQ(frame(source, false), next);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->GetImage()->GetBuffer(), first);  // the kept output is still there
+    EXPECT_NE(host.referenceReport().find("leaked 1 reference(s) to output reference"), std::string::npos);
+    allocator->hostRelease();
+}
+
 TEST(HostImageTest, SpecsAreCheckedAndCopiesClamped) {
     struct Case {
         ImageSpec spec;

@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "film_test_support.h"
+#include "oldfilm/band_thread.h"
 #include "oldfilm/passes.h"
 #include "oldfilm/renderer.h"
 
@@ -146,29 +150,110 @@ TEST(OldFilmMainPass, ShiveringMovesThePictureByOneRow) {
     }
 }
 
-// The lane-parallel grain draws, the tint table and the lamp tables give exactly the per-pixel result.
-TEST(OldFilmMainPass, MatchesThePixelByPixelDefinition) {
-    for (int w : {1, 2, 3, 7, 8, 9, 17, 33, 301}) {
-        for (int h : {1, 2, 5, 16, 203}) {
-            for (int variant = 0; variant < 6; ++variant) {
-                const int grainLevel = variant % 3;
-                const bool lamp = variant >= 3;
-                OldFilmSettings s = mainPassOnly(247, 223.5f, 181.25f, grainLevel, lamp, true);
-                if (lamp && (w < 2 || h < 2)) continue;  // no ellipse to fall off from
-                Picture src = makeClipFrame(w, h, variant);
-                Picture want(w, h, 0, 0x11111111u), got(w, h, 2, 0x11111111u);
-                const int choice = (w + h + variant) % 3;
-                filmRandomState() = 0x1234567u + static_cast<uint32_t>(w * 100 + h);
-                referenceMainPass(src, want, s, choice);
-                const uint32_t after = filmRandomState();
+// The luma, computed in whole numbers where that is exact, is the truncated double sum for every
+// colour (tint 255, 255, 255 and no grain show it in all three channels).
+TEST(OldFilmMainPass, LumaOfEveryColourIsTheTruncatedDoubleSum) {
+    OldFilmState state;
+    const FilmParams flat = readFilmParams(mainPassOnly(255, 255, 255, 0, false, false));
+    Picture src(256, 256), dst(256, 256);
+    for (uint32_t r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) src.at(b, g) = 0xFF000000u | r << 16 | uint32_t(g) << 8 | uint32_t(b);
+        renderMainPass(state, src.image(), dst.image(), flat, 0);
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                const uint32_t y = static_cast<uint32_t>(0.3 * r + 0.59 * g + 0.11 * b);
+                ASSERT_EQ(dst.at(b, g), solid(y, y, y)) << "red " << r << ", green " << g << ", blue " << b;
+            }
+    }
+}
 
-                OldFilmState state;
-                filmRandomState() = 0x1234567u + static_cast<uint32_t>(w * 100 + h);
-                renderMainPass(state, src.image(), got.image(), readFilmParams(s), choice);
-                EXPECT_EQ(filmRandomState(), after) << "one draw per pixel";
-                ASSERT_TRUE(samePixels(want, got)) << w << "x" << h << " variant " << variant;
+// A worker that accepts the work but never gets to run it before the caller is done (a busy machine).
+struct NeverScheduledWorker final : BandWorker {
+    bool begin(void (*)(void*), void*) override { return true; }
+    void finish() override {}  // withdrawn
+};
+
+// The lane-parallel grain draws, the whole-number luma, the tint table and the lamp tables give
+// exactly the per-pixel result, on one thread, on two, and with a worker that never runs.
+TEST(OldFilmMainPass, MatchesThePixelByPixelDefinition) {
+    ThreadBandWorker thread;
+    NeverScheduledWorker idle;
+    const std::pair<BandWorker*, const char*> workers[] = {
+        {nullptr, "one thread"}, {&thread, "two threads"}, {&idle, "a worker that never runs"}};
+    for (const auto& [worker, what] : workers) {
+        SCOPED_TRACE(what);
+        for (int w : {1, 2, 3, 7, 8, 9, 17, 33, 301}) {
+            for (int h : {1, 2, 5, 16, 203}) {
+                for (int variant = 0; variant < 6; ++variant) {
+                    const int grainLevel = variant % 3;
+                    const bool lamp = variant >= 3;
+                    OldFilmSettings s = mainPassOnly(247, 223.5f, 181.25f, grainLevel, lamp, true);
+                    if (lamp && (w < 2 || h < 2)) continue;  // no ellipse to fall off from
+                    Picture src = makeClipFrame(w, h, variant);
+                    Picture want(w, h, 0, 0x11111111u), got(w, h, 2, 0x11111111u);
+                    const int choice = (w + h + variant) % 3;
+                    filmRandomState() = 0x1234567u + static_cast<uint32_t>(w * 100 + h);
+                    referenceMainPass(src, want, s, choice);
+                    const uint32_t after = filmRandomState();
+
+                    OldFilmState state;
+                    filmRandomState() = 0x1234567u + static_cast<uint32_t>(w * 100 + h);
+                    renderMainPass(state, src.image(), got.image(), readFilmParams(s), choice, worker);
+                    EXPECT_EQ(filmRandomState(), after) << "one draw per pixel";
+                    ASSERT_TRUE(samePixels(want, got)) << w << "x" << h << " variant " << variant;
+                }
             }
         }
+    }
+}
+
+// The worker's band takes its draws from the state handed to it: the worker thread's own generator
+// stays where it was, and the calling thread's ends one draw per pixel further.
+TEST(OldFilmMainPass, WorkerThreadsOwnGeneratorIsNotUsed) {
+    struct FreshThreadWorker final : BandWorker {
+        std::thread thread;
+        uint32_t workerStateAfter = 0;
+        bool begin(void (*work)(void*), void* context) override {
+            thread = std::thread([=, this] {
+                work(context);
+                workerStateAfter = filmRandomState();
+            });
+            return true;
+        }
+        void finish() override { thread.join(); }
+    } worker;
+    OldFilmSettings s = mainPassOnly(255, 255, 255, 2, true, false);
+    Picture src = makeClipFrame(40, 30, 0), dst(40, 30);
+    OldFilmState state;
+    filmRandomState() = 99;
+    renderMainPass(state, src.image(), dst.image(), readFilmParams(s), 0, &worker);
+    EXPECT_EQ(worker.workerStateAfter, 1u);  // a new thread's generator, untouched
+    EXPECT_EQ(drawsBetween(99, filmRandomState()), 40 * 30);
+}
+
+// Whole runs of the presets, held frames and artefacts included, are the same on two threads.
+TEST(OldFilmMainPass, PresetRunsAreTheSameOnTwoThreads) {
+    ThreadBandWorker thread;
+    for (int preset : {1, 2, 6, 7}) {
+        auto run = [&](BandWorker* worker) {
+            OldFilmState state;
+            OldFilmSettings settings = presetSettings(preset);
+            Picture dst(97, 61, 3, 0);
+            std::vector<Picture> frames;
+            filmRandomState() = 1;
+            for (int frame = 0; frame < 6; ++frame) {
+                Picture src = makeClipFrame(97, 61, frame);
+                renderOldFilm(state, src.data(), src.pitchBytes(), dst.data(), dst.pitchBytes(), 97, 61, settings,
+                              worker);
+                frames.push_back(dst);
+            }
+            return std::make_pair(frames, filmRandomState());
+        };
+        const auto one = run(nullptr), two = run(&thread);
+        EXPECT_EQ(two.second, one.second) << "preset " << preset;
+        for (size_t f = 0; f < one.first.size(); ++f)
+            EXPECT_EQ(two.first[f].pixels, one.first[f].pixels) << "preset " << preset << ", frame " << f;
     }
 }
 

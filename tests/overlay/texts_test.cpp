@@ -1,8 +1,10 @@
-// What the three items say, as text: digits, ':' for the colon, '.' for the point, ' ' for a blank.
+// What the three items say, as text, and the calendar time they start from: digits, ':' for the colon, '.' for the point, ' ' for a blank.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
+#include "overlay/calendar_time.h"
 #include "overlay/font.h"
 #include "overlay/texts.h"
 
@@ -76,6 +78,15 @@ TEST(OverlayTexts, DigitsStayInsideTheFont) {
     EXPECT_EQ(digitOf(1234, 4), 0);
     EXPECT_EQ(digitOf(-1234, 0), 0);
     EXPECT_EQ(digitOf(INT64_MIN, 5), 0);
+}
+
+// The calendar time is the runtime's: whole seconds since 1970, read between two time() calls.
+TEST(OverlayClock, CalendarTimeIsTheRuntimesTime) {
+    const std::time_t before = std::time(nullptr);
+    const std::time_t now = calendarTime();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
 }
 
 }  // namespace

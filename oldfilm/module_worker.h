@@ -1,0 +1,48 @@
+#pragma once
+// The filter module's worker thread for the main pass (Win32 glue).
+//
+// Life: the filter starts it when an instance is started (startProc) and ends it when the last
+// started instance is ended (endProc). A host may never end an instance (it destroys the effect, or
+// unloads the module, without endProc), so the worker also ends by itself once it has had no work for
+// kIdleMilliseconds; the next frame of a started instance starts a new one. The thread holds a
+// reference to the module and leaves through FreeLibraryAndExitThread, so unloading the module
+// while it runs unloads it only when the thread has left; it never waits on the loader, and nothing
+// waits for it at process exit (the process has ended it by then).
+#include <windows.h>
+
+#include "oldfilm/renderer.h"
+
+class ModuleWorker final : public BandWorker {
+public:
+    static constexpr DWORD kIdleMilliseconds = 3000;
+
+    ModuleWorker();
+    // Closes the handles; waits for nothing (it runs when the module is unloaded, possibly by the
+    // worker's own last reference, or at process exit).
+    ~ModuleWorker();
+    ModuleWorker(const ModuleWorker&) = delete;
+    ModuleWorker& operator=(const ModuleWorker&) = delete;
+
+    // Starts the thread unless one runs; false on a machine with one processor or when it cannot.
+    bool start();
+    // Tells the thread to end and waits until it has. Not for the library's detach notification.
+    void stop();
+
+    bool begin(void (*work)(void*), void* context) override;
+    void finish() override;
+
+private:
+    static DWORD WINAPI threadMain(void* self);
+    void loop();
+    void reap();  // waits for a retired thread and forgets it; under no lock
+
+    CRITICAL_SECTION lock_;
+    HANDLE wake_ = nullptr;    // auto-reset: work begun, or quit
+    HANDLE done_ = nullptr;    // auto-reset: the work begun has finished
+    HANDLE thread_ = nullptr;  // the running or retired thread
+    bool retired_ = false;     // the thread has ended itself for want of work
+    bool quit_ = false;
+    void (*work_)(void*) = nullptr;  // the work begun and not yet finished
+    void* context_ = nullptr;
+    bool taken_ = false;             // the thread has taken the work up
+};

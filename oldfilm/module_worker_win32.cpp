@@ -1,0 +1,125 @@
+#include "oldfilm/module_worker.h"
+
+namespace {
+
+bool severalProcessors() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 1;
+}
+
+// A reference to the module that holds this code, for the thread to give back as it leaves.
+HMODULE referenceThisModule() {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&severalProcessors),
+                            &module))
+        return nullptr;
+    return module;
+}
+
+}  // namespace
+
+ModuleWorker::ModuleWorker() {
+    InitializeCriticalSection(&lock_);
+    wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+}
+
+ModuleWorker::~ModuleWorker() {
+    if (thread_ != nullptr) CloseHandle(thread_);
+    if (wake_ != nullptr) CloseHandle(wake_);
+    if (done_ != nullptr) CloseHandle(done_);
+    DeleteCriticalSection(&lock_);
+}
+
+bool ModuleWorker::start() {
+    if (wake_ == nullptr || done_ == nullptr || !severalProcessors()) return false;
+    reap();
+    if (thread_ != nullptr) return true;
+    HMODULE module = referenceThisModule();
+    if (module == nullptr) return false;
+    EnterCriticalSection(&lock_);
+    quit_ = false;
+    retired_ = false;
+    work_ = nullptr;
+    LeaveCriticalSection(&lock_);
+    thread_ = CreateThread(nullptr, 0, &ModuleWorker::threadMain, this, 0, nullptr);
+    if (thread_ == nullptr) {
+        FreeLibrary(module);
+        return false;
+    }
+    return true;
+}
+
+void ModuleWorker::stop() {
+    if (thread_ == nullptr) return;
+    EnterCriticalSection(&lock_);
+    quit_ = true;
+    LeaveCriticalSection(&lock_);
+    SetEvent(wake_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+}
+
+void ModuleWorker::reap() {
+    EnterCriticalSection(&lock_);
+    const bool gone = thread_ != nullptr && retired_;
+    LeaveCriticalSection(&lock_);
+    if (!gone) return;
+    WaitForSingleObject(thread_, INFINITE);  // it only has its module reference left to give back
+    CloseHandle(thread_);
+    thread_ = nullptr;
+}
+
+bool ModuleWorker::begin(void (*work)(void*), void* context) {
+    EnterCriticalSection(&lock_);
+    const bool accepted = thread_ != nullptr && !retired_ && !quit_ && work_ == nullptr;
+    if (accepted) {
+        work_ = work;
+        context_ = context;
+        taken_ = false;
+    }
+    LeaveCriticalSection(&lock_);
+    if (accepted) SetEvent(wake_);
+    return accepted;
+}
+
+void ModuleWorker::finish() {
+    EnterCriticalSection(&lock_);
+    const bool withdrawn = !taken_;
+    if (withdrawn) work_ = nullptr;  // not taken up yet: the thread finds nothing when it wakes
+    LeaveCriticalSection(&lock_);
+    if (!withdrawn) WaitForSingleObject(done_, INFINITE);
+}
+
+DWORD WINAPI ModuleWorker::threadMain(void* self) {
+    static_cast<ModuleWorker*>(self)->loop();
+    // The module reference taken for this thread goes back as the thread ends, outside the module's code.
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&severalProcessors), &module);
+    FreeLibraryAndExitThread(module, 0);
+}
+
+void ModuleWorker::loop() {
+    for (;;) {
+        const DWORD woken = WaitForSingleObject(wake_, kIdleMilliseconds);
+        EnterCriticalSection(&lock_);
+        void (*work)(void*) = work_;
+        void* context = context_;
+        if (work == nullptr && (quit_ || woken != WAIT_OBJECT_0)) {
+            retired_ = !quit_;
+            LeaveCriticalSection(&lock_);
+            return;
+        }
+        taken_ = work != nullptr;
+        LeaveCriticalSection(&lock_);
+        if (work == nullptr) continue;
+        work(context);
+        EnterCriticalSection(&lock_);
+        work_ = nullptr;
+        LeaveCriticalSection(&lock_);
+        SetEvent(done_);
+    }
+}
