@@ -11,7 +11,8 @@
 
 class FilterContext;
 
-// The module's one filter definition (88 bytes) with owned copies of its name and description.
+// The module's one filter definition (88 bytes in 32-bit modules, 176 in 64-bit ones) with owned
+// copies of its name and description.
 struct FilterDefinitionCopy {
     FilterDefinition def{};
     std::string name;

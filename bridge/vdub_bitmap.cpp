@@ -17,9 +17,12 @@ int32_t clampToInt(int64_t v) {
     return int32_t(v);
 }
 
+// The row spacing for arithmetic: a filter may set any value, and no row is 2 GB long.
+int64_t rowSpacing(const VBitmap& b) { return clampToInt(b.pitch); }
+
 void finishLayout(VBitmap& b) {
-    b.modulo = clampToInt(int64_t(b.pitch) - (int64_t(b.w) * b.depth + 7) / 8);
-    b.size = clampToInt(int64_t(b.pitch) * b.h);
+    b.modulo = clampToInt(rowSpacing(b) - (int64_t(b.w) * b.depth + 7) / 8);
+    b.size = clampToInt(rowSpacing(b) * b.h);
 }
 }  // namespace
 
@@ -59,9 +62,9 @@ void VDubBitmap::MakeBitmapHeader(VDBitmapInfoHeader* header) const {
     header->biCompression = 0;
     // A padded row is told as a wider picture.
     if (pitch == alignedRow4(w, depth) || depth == 0) header->biWidth = w;
-    else header->biWidth = clampToInt(int64_t(pitch) * 8 / depth);
+    else header->biWidth = clampToInt(rowSpacing(*this) * 8 / depth);
     header->biHeight = h;
-    header->biSizeImage = uint32_t(int64_t(pitch) * h);
+    header->biSizeImage = uint32_t(rowSpacing(*this) * h);
 }
 
 void VDubBitmap::MakeBitmapHeaderNoPadding(VDBitmapInfoHeader* header) const {
@@ -98,7 +101,7 @@ bool VDubBitmap::RectFill(PixDim x, PixDim y, PixDim dx, PixDim dy, Pixel32 c) c
     if (DY > h - Y) DY = h - Y;
     if (DX <= 0 || DY <= 0) return false;
     for (int64_t line = Y; line < Y + DY; ++line) {
-        auto* row = reinterpret_cast<Pixel32*>(static_cast<uint8_t*>(data) + (h - line - 1) * int64_t(pitch));
+        auto* row = reinterpret_cast<Pixel32*>(static_cast<uint8_t*>(data) + (h - line - 1) * rowSpacing(*this));
         for (int64_t col = X; col < X + DX; ++col) row[col] = c;
     }
     return true;
