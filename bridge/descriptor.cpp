@@ -9,7 +9,7 @@
 
 namespace {
 
-SilentLog& out() { return bridgeLog(); }
+BridgeLog& out() { return bridgeLog(); }
 
 int hexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return int(c - L'0');

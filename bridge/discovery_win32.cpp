@@ -26,7 +26,7 @@ constexpr size_t kPathBufferChars = 260;
 constexpr const wchar_t* kStars = L"**************************************";
 constexpr const wchar_t* kDashes = L"   ----------------------------------";
 
-SilentLog& out() { return bridgeLog(); }
+BridgeLog& out() { return bridgeLog(); }
 
 bool fitsPathBuffer(const std::wstring& path) { return path.size() < kPathBufferChars; }
 

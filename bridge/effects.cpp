@@ -15,7 +15,7 @@ namespace {
 
 constexpr const wchar_t* kStars = L"**************************************";
 
-SilentLog& out() { return bridgeLog(); }
+BridgeLog& out() { return bridgeLog(); }
 
 IFxImage* firstInputImage(const FxInputList* inputs) {
     if (!inputs || !inputs->first || inputs->last == inputs->first) return nullptr;

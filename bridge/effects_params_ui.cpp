@@ -17,7 +17,7 @@ constexpr const wchar_t* kStars = L"**************************************";
 constexpr int32_t kLogLevelId = 999;
 constexpr int32_t kFilterDataId = 0;
 
-SilentLog& out() { return bridgeLog(); }
+BridgeLog& out() { return bridgeLog(); }
 
 void banner(const wchar_t* title) {
     out().Write(0, kStars);

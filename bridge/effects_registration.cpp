@@ -27,7 +27,7 @@ std::wstring widen(const std::string& text) {
 
 int32_t registerBridgeEffects(IFxRegistrar* registrar, IFxEffectDescriptor* descriptor) {
     if (!registrar || !descriptor) return kFxFailed;
-    SilentLog& log = bridgeLog();
+    BridgeLog& log = bridgeLog();
     {
         FxRef<IFxHostInfo> info = fxQuery<IFxHostInfo>(registrar, IID_FxHostInfo);
         if (info) {

@@ -6,7 +6,7 @@
 #include "bridge/vdub_host.h"
 
 namespace {
-SilentLog& out() { return bridgeLog(); }
+BridgeLog& out() { return bridgeLog(); }
 
 // Bytes of one row padded to a multiple of 4 bytes.
 int64_t alignedRow4(int64_t w, int64_t depth) { return (w * depth + 31) / 32 * 4; }

@@ -11,7 +11,7 @@ namespace {
 
 uint32_t gEnabledFeatures = 0;
 
-SilentLog& out() { return bridgeLog(); }
+BridgeLog& out() { return bridgeLog(); }
 
 FilterDefinition* VDCALL addFilter(FilterModule* fm, FilterDefinition* fd, int fd_len) {
     out().Write(0, L"VDF-FilterAdd");

@@ -4,7 +4,7 @@
 #include "bridge/vdub_host.h"
 
 namespace {
-SilentLog& out() { return bridgeLog(); }
+BridgeLog& out() { return bridgeLog(); }
 FilterPreview::ButtonTextSetter gSetButtonText = nullptr;
 }  // namespace
 
