@@ -27,6 +27,7 @@ struct VDubModuleInstance {
     bool filterInitialised = false;
     bool instanceActive = false;
     bool fromFile = false;
+    bool fpRepairReported = false;  // the module once left the floating-point state changed (logged once)
     FxGuid effectGuid{};
     FilterActivation* sharedActivation = nullptr;
     FilterContext* sharedContext = nullptr;
