@@ -11,6 +11,7 @@
 #include "bridge/descriptor.h"
 #include "bridge/discovery.h"
 #include "bridge/guarded_call.h"
+#include "bridge/module_call.h"
 #include "bridge/module_registry.h"
 #include "bridge/name_guid.h"
 #include "bridge/vdub_host.h"
@@ -44,9 +45,17 @@ std::unique_ptr<VDubModuleInstance> newRecord(void* bridgeModule) {
     return record;
 }
 
-int callEntryPoint(VDubModuleInstance& record) {
+// The module's entry point, in which it registers its filter. False when it did not return (the
+// fault is logged); otherwise `result` is what it returned.
+bool callEntryPoint(VDubModuleInstance& record, const std::wstring& name, int& result) {
     int version = kVDFilterVersion, compatible = kVDFilterCompatibleVersion;
-    return record.filterModule.initProc(&record.filterModule, filterFunctions(), version, compatible);
+    GuardOutcome outcome;
+    if (callModule(record, outcome, [&] {
+            result = record.filterModule.initProc(&record.filterModule, filterFunctions(), version, compatible);
+        }))
+        return true;
+    logFilterFault(0, outcome, L"VDF-ModuleInit: %ls", name.c_str());
+    return false;
 }
 
 void appendToRegistry(std::unique_ptr<VDubModuleInstance> record) {
@@ -58,8 +67,9 @@ void appendToRegistry(std::unique_ptr<VDubModuleInstance> record) {
 // discarded. A library once loaded stays loaded.
 int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const std::wstring& descriptorBase) {
     int result = 1;
+    bool entryReturned = true;
     GuardOutcome outcome;
-    const bool completed = guardedCall(outcome, [&] {
+    const bool completed = callModule(record, outcome, [&] {  // loading runs the module's own start-up code
         // No error dialogs from the system for a file that is not a loadable library.
         DWORD previousMode = 0;
         SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
@@ -70,7 +80,9 @@ int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const
         record.filterModule.initProc =
             reinterpret_cast<FilterModuleInitProc>(reinterpret_cast<void*>(GetProcAddress(library, kEntryPointName)));
         if (record.filterModule.initProc == nullptr) return;
-        if (callEntryPoint(record) != 0) return;
+        int entryResult = 1;
+        entryReturned = callEntryPoint(record, modulePath, entryResult);
+        if (!entryReturned || entryResult != 0) return;
         record.fromFile = true;
         record.descriptorPath = descriptorBase + L"XML";
         out().Write(0, L"Read XML-File: ");
@@ -85,7 +97,7 @@ int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const
         }
         result = 0;
     });
-    if (!completed) {
+    if (!completed || !entryReturned) {
         out().Write(0, L"*** ERROR *** Read XML-File: ");
         return 1;
     }
@@ -105,8 +117,8 @@ int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     out().Write(0, L"  DllMain-new VDubModuleInstance Internal");
 
     int result = 1;
+    callEntryPoint(*record, bridgePath, result);  // registered whatever it returns
     GuardOutcome outcome;
-    guardedCall(outcome, [&] { result = callEntryPoint(*record); });  // registered whatever it returns
 
     if (fitsPathBuffer(bridgePath) && bridgePath.size() >= 3) {
         record->descriptorPath = descriptorPathFor(bridgePath);

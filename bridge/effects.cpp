@@ -8,7 +8,6 @@
 #include "bridge/effects_context.h"
 #include "bridge/effects_render_dump.h"
 #include "bridge/effects_transfer.h"
-#include "bridge/guarded_call.h"
 #include "foundation/host_time.h"
 
 namespace {
@@ -43,8 +42,8 @@ void describe(VFBitmap& b, void* data, const ImageShape& shape, int32_t pitch) {
     b.h = shape.height;
     b.depth = shape.depth;
     b.pitch = pitch;
-    b.modulo = int32_t(int64_t(pitch) - int64_t(shape.width) * shape.depth / 8);
-    b.size = int32_t(uint32_t(uint64_t(int64_t(pitch) * shape.height)));
+    b.modulo = PixOffset(int64_t(pitch) - int64_t(shape.width) * shape.depth / 8);
+    b.size = PixOffset(int64_t(pitch) * shape.height);  // wraps in a 32-bit build: such a frame is passed through
     b.offset = 0;
     b.hdc = nullptr;
 }
@@ -118,12 +117,15 @@ int32_t BaseUI::Initialize() {
         if (def.initProc) {
             out().Write(instanceNumber_, L"VDF-InitProc_B");
             out().DumpData(instanceNumber_, context->data.get(), context->dataSize);
-            // What initProc raises here goes back to the host.
-            const int r = def.initProc(activation_, filterFunctions());
-            out().Write(instanceNumber_, L"VDF-InitProc_E: %d", r);
+            int r = 0;
+            // A filter whose initProc did not return is not initialised: no deinitProc is due.
+            if (callFilter(*context, instanceNumber_, [&] { r = def.initProc(activation_, filterFunctions()); },
+                           L"InitProc")) {
+                out().Write(instanceNumber_, L"VDF-InitProc_E: %d", r);
+                context->filterInitialised = true;
+                module_->filterInitialised = true;
+            }
             out().DumpData(instanceNumber_, context->data.get(), context->dataSize);
-            context->filterInitialised = true;
-            module_->filterInitialised = true;
         }
     } else {
         context_ = module_->sharedContext;
@@ -132,6 +134,18 @@ int32_t BaseUI::Initialize() {
     }
     return kFxOk;
 }
+
+namespace {
+// endProc of a started filter. The filter counts as ended whether or not endProc returned.
+void endStartedFilter(FilterContext& c, int number) {
+    const FilterDefinition& def = c.definition();
+    if (!c.sequenceStarted || !def.endProc) return;
+    callFilter(c, number, [&] { def.endProc(c.activation, filterFunctions()); }, L"VDF-EndProc-E:F=%d - W=%d",
+               c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
+    c.sequenceStarted = false;
+    out().Write(number, L"VDF-EndProc:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
+}
+}  // namespace
 
 BaseUI::~BaseUI() {
     FilterContext* c = context_;
@@ -142,19 +156,17 @@ BaseUI::~BaseUI() {
     if (--c->users > 0) return;
 
     const FilterDefinition& def = c->definition();
-    GuardOutcome outcome;
     if (c->sequenceStarted && def.endProc) {
         out().Write(instanceNumber_, L"VDF-EndProc");
         out().DumpData(instanceNumber_, c->data.get(), c->dataSize);
-        guardedCall(outcome, [&] { def.endProc(c->activation, filterFunctions()); });
+        callFilter(*c, instanceNumber_, [&] { def.endProc(c->activation, filterFunctions()); },
+                   L"VDF-EndProc-E:F=%d - W=%d", c->stateInfo.lCurrentSourceFrame, c->srcBitmap.w);
         c->sequenceStarted = false;
     }
     if (def.deinitProc && c->filterInitialised) {
         out().Write(instanceNumber_, L"DeInitProc");
-        if (guardedCall(outcome, [&] { def.deinitProc(c->activation, filterFunctions()); }))
+        if (callFilter(*c, instanceNumber_, [&] { def.deinitProc(c->activation, filterFunctions()); }, L"DeInitProc"))
             c->filterInitialised = false;
-        else
-            out().Write(instanceNumber_, L"**** ERROR **** DeInitProc");
     }
     if (module_->sharedContext == c) {
         module_->sharedContext = nullptr;
@@ -170,18 +182,6 @@ int32_t BaseUI::StartSequence(void*, void*) {
     out().Write(instanceNumber_, L"BaseUI-RTFX_StartSequence:Filter: %ls", module_->descriptorPath.c_str());
     return kFxOk;
 }
-
-namespace {
-// endProc of a started filter; what it raises ends only this call.
-void endStartedFilter(FilterContext& c, int number) {
-    const FilterDefinition& def = c.definition();
-    if (!c.sequenceStarted || !def.endProc) return;
-    GuardOutcome outcome;
-    guardedCall(outcome, [&] { def.endProc(c.activation, filterFunctions()); });
-    c.sequenceStarted = false;
-    out().Write(number, L"VDF-EndProc:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
-}
-}  // namespace
 
 int32_t BaseUI::EndSequence(void*, void*) {
     out().Write(instanceNumber_, L"EndSequence");
@@ -219,7 +219,7 @@ int32_t BaseUI::ProcessEnd(IFxImageRef*, const FxInputList*, IFxParamSet*, IFxRe
 
 namespace {
 
-// Step 6: the filter's two bitmaps over the host's buffers, and the clip rectangle.
+// The filter's two bitmaps over the host's buffers, and the clip rectangle.
 void fillBitmaps(FilterContext& c, IFxImage* source, const ImageShape& s, const ImageShape& d, int number) {
     const bool separate = separateMode(c);
     int32_t dstPitch = separate ? d.pitch : s.pitch;  // in place, the filter's output is the source buffer
@@ -236,7 +236,10 @@ void fillBitmaps(FilterContext& c, IFxImage* source, const ImageShape& s, const 
     fa.y2 = uint32_t(s.height);
 }
 
-// Step 8.5: the filter's result into the destination image, with the source's alpha.
+BitmapFormat formatOf(const VFBitmap& b) { return BitmapFormat{b.w, b.h, b.depth, b.pitch}; }
+FilterFormat currentFormat(const FilterContext& c) { return FilterFormat{formatOf(c.srcBitmap), formatOf(c.dstBitmap)}; }
+
+// The filter's result into the destination image, with the source's alpha.
 void writeBack(FilterContext& c, IFxImage* source, IFxImage* destination, const ImageShape& s, const ImageShape& d,
                int number) {
     if (!separateMode(c)) {
@@ -247,11 +250,12 @@ void writeBack(FilterContext& c, IFxImage* source, IFxImage* destination, const 
     auto* dst = static_cast<uint8_t*>(const_cast<void*>(d.buffer));
     const auto* src = static_cast<const uint8_t*>(s.buffer);
     if (c.dstBitmap.pitch != d.pitch) {
-        out().Write(number, L"Process: *** ForceSameSrcDstSize-Copy: VDUB-pitch=%d - DST-pitch=%d", c.dstBitmap.pitch,
+        const int dstBitmapPitch = int(c.dstBitmap.pitch);
+        out().Write(number, L"Process: *** ForceSameSrcDstSize-Copy: VDUB-pitch=%d - DST-pitch=%d", dstBitmapPitch,
                     d.pitch);
-        out().Write(number, L"Process: *** ForceSameSrcDstSize-Copy-01: VDUB-pitch=%d - DST-pitch=%d",
-                    c.dstBitmap.pitch, d.pitch);
-        spreadRows(dst, c.dstBitmap.pitch, d.pitch, d.width, d.height);
+        out().Write(number, L"Process: *** ForceSameSrcDstSize-Copy-01: VDUB-pitch=%d - DST-pitch=%d", dstBitmapPitch,
+                    d.pitch);
+        spreadRows(dst, dstBitmapPitch, d.pitch, d.width, d.height);
     }
     if (source->GetOrigin() == destination->GetOrigin())
         carrySourceAlpha(src, s.pitch, dst, d.pitch, s.width, s.height);
@@ -261,7 +265,7 @@ void writeBack(FilterContext& c, IFxImage* source, IFxImage* destination, const 
 
 void passThrough(IFxImage* source, IFxImage* destination) { source->CopyTo(destination, kFxCopyPixels); }
 
-// Step 7: the frame-timing record.
+// The frame-timing record.
 void fillTiming(FilterContext& c, IFxParamSet* set, int32_t frame, int number) {
     FilterStateInfo& si = c.stateInfo;
     si.lCurrentFrame = si.lCurrentSourceFrame = frame;
@@ -271,6 +275,70 @@ void fillTiming(FilterContext& c, IFxParamSet* set, int32_t frame, int number) {
     si.lMicrosecsPerFrame = si.lMicrosecsPerSrcFrame = elapsed.frameDurationMicros();
     c.activation->pfsi = &si;
     out().Write(number, L"Process: %d - %d", si.lCurrentSourceFrame, c.srcBitmap.w);
+}
+
+// deinitProc then initProc. False when initProc did not return.
+bool reinitialiseFilter(FilterContext& c, int n) {
+    const FilterDefinition& def = c.definition();
+    if (def.deinitProc) {
+        out().Write(n, L"DeInitProc");
+        callFilter(c, n, [&] { def.deinitProc(c.activation, filterFunctions()); }, L"DeInitProc");
+    }
+    if (def.initProc) {
+        out().Write(n, L"VDF-InitProc_B");
+        out().DumpData(n, c.data.get(), c.dataSize);
+        int r = 0;
+        if (!callFilter(c, n, [&] { r = def.initProc(c.activation, filterFunctions()); }, L"InitProc")) return false;
+        out().Write(n, L"VDF-InitProc_E: %d", r);
+        out().DumpData(n, c.data.get(), c.dataSize);
+    }
+    return true;
+}
+
+// startProc. The filter counts as started only when it returned (then, whatever its result, its
+// endProc is due); false when it did not return.
+bool startFilter(FilterContext& c, int n) {
+    const FilterDefinition& def = c.definition();
+    if (!def.startProc) return true;
+    const FilterStateInfo& si = c.stateInfo;
+    out().Write(n, L"VDF-StartProc_B:FC=%d - FS:%d - W=%d", si.lCurrentFrame, si.lCurrentSourceFrame, c.srcBitmap.w);
+    out().DumpData(n, c.data.get(), c.dataSize);
+    int r = 0;
+    if (!callFilter(c, n, [&] { r = def.startProc(c.activation, filterFunctions()); }, L"VDF-StartProc-E:F=%d - W=%d",
+                    si.lCurrentSourceFrame, c.srcBitmap.w))
+        return false;
+    c.sequenceStarted = true;
+    c.startedFormat = currentFormat(c);
+    out().Write(n, L"VDF-StartProc_E:Result= %d - F=%d - W=%d", r, si.lCurrentSourceFrame, c.srcBitmap.w);
+    out().DumpData(n, c.data.get(), c.dataSize);
+    return true;
+}
+
+// runProc. False when it did not return.
+bool runFilter(FilterContext& c, int n, const FilterDefinition& def) {
+    const int32_t f = c.stateInfo.lCurrentSourceFrame;
+    int r = 0;
+    if (!callFilter(c, n, [&] { r = def.runProc(c.activation, filterFunctions()); }, L"VDF-RunProc-E:F=%d - W=%d", f,
+                    c.srcBitmap.w))
+        return false;
+    out().Write(n, L"VDF-RunProc-E:F=%d - W=%d - R=%d ", f, c.srcBitmap.w, r);
+    return true;
+}
+
+// A started filter sized its buffers for the format it was started with: a frame of another format
+// ends it and starts it again, with paramProc in between as when the parameters were built. False
+// when paramProc or startProc did not return.
+bool restartForFormat(FilterContext& c, int n, IFxImage* source, const ImageShape& s, const ImageShape& d) {
+    const FilterFormat now = currentFormat(c);
+    out().Write(n, L"VDF-Restart: frame format %dx%d pitch %d depth %d, started with %dx%d pitch %d depth %d",
+                now.src.w, now.src.h, int(now.src.pitch), now.src.depth, c.startedFormat.src.w, c.startedFormat.src.h,
+                int(c.startedFormat.src.pitch), c.startedFormat.src.depth);
+    endStartedFilter(c, n);
+    if (c.definition().paramProc) {
+        if (!callParamProc(c, n)) return false;
+        fillBitmaps(c, source, s, d, n);  // paramProc may have changed the bitmaps and the buffer mode
+    }
+    return startFilter(c, n);
 }
 
 }  // namespace
@@ -294,68 +362,37 @@ int32_t BaseUI::Process(IFxImageRef* output, const FxInputList* inputs, IFxParam
     const int32_t frame = settings ? settings->GetCurrentFrm() : 0;
     const FrameDecision decision = decideFrame(c.events, this->settings(), s.width, frame);
     const TransferCheck check = checkTransfer(s, d, this->settings().ForceSameSrcDstSize != 0);
+    if (decision.sequenceBegins) c.faultLogged = false;
 
     fillBitmaps(c, source, s, d, n);
     fillTiming(c, set, frame, n);
 
-    if (!decision.run || check != TransferCheck::Ok) {
-        passThrough(source, destination);
-        out().Write(n, kStars);
-        return kFxOk;
-    }
-
-    GuardOutcome outcome;
-    if (decision.doInit) {
-        if (def.deinitProc) {
-            out().Write(n, L"DeInitProc");
-            if (!guardedCall(outcome, [&] { def.deinitProc(c.activation, filterFunctions()); }))
-                out().Write(n, L"**** ERROR **** DeInitProc");
-        }
-        if (def.initProc) {
-            out().Write(n, L"VDF-InitProc_B");
-            out().DumpData(n, c.data.get(), c.dataSize);
-            int r = 0;
-            if (guardedCall(outcome, [&] { r = def.initProc(c.activation, filterFunctions()); }))
-                out().Write(n, L"VDF-InitProc_E: %d", r);
-            else
-                out().Write(n, L"**** ERROR **** InitProc");
-            out().DumpData(n, c.data.get(), c.dataSize);
-        }
-    }
-    if (decision.doRead) ReadParams(set, decision.highRes);
-    if (decision.doStart) {
+    // A procedure of the filter that does not return ends the filter's work on this frame: the frame
+    // is passed through, and the next one goes on as usual.
+    bool filtered = decision.run && check == TransferCheck::Ok;
+    if (filtered && decision.doInit) filtered = reinitialiseFilter(c, n);
+    if (filtered && decision.doRead) ReadParams(set, decision.highRes);
+    if (filtered && c.sequenceStarted && currentFormat(c) != c.startedFormat) {
+        filtered = restartForFormat(c, n, source, s, d);
+    } else if (filtered && decision.doStart) {
         endStartedFilter(c, n);
-        if (def.startProc) {
-            const FilterStateInfo& si = c.stateInfo;
-            out().Write(n, L"VDF-StartProc_B:FC=%d - FS:%d - W=%d", si.lCurrentFrame, si.lCurrentSourceFrame,
-                        c.srcBitmap.w);
-            out().DumpData(n, c.data.get(), c.dataSize);
-            c.sequenceStarted = true;  // set whatever the result; what startProc raises goes to the host
-            const int r = def.startProc(c.activation, filterFunctions());
-            out().Write(n, L"VDF-StartProc_E:Result= %d - F=%d - W=%d", r, si.lCurrentSourceFrame, c.srcBitmap.w);
-            out().DumpData(n, c.data.get(), c.dataSize);
-        }
+        filtered = startFilter(c, n);
     }
-    if (def.runProc) {
-        const int32_t f = c.stateInfo.lCurrentSourceFrame;
+    if (filtered && def.runProc) {
         if (effectsState().bridgeLogLevel > 2) dumpBridgeRenderSettings(source, destination, set, settings, *module_);
         out().Write(n,
                     L"RTFX-Process-VD-RunProc-B:Frame=%d - src.w=%d - src.h=%d - src.p=%d - dts.w=%d - dst.h=%d - "
                     L"dst.p=%d - Colorspace=%d - Field=%d - Scale: %d",
-                    f, c.srcBitmap.w, c.srcBitmap.h, c.srcBitmap.pitch, c.dstBitmap.w, c.dstBitmap.h,
-                    c.dstBitmap.pitch, source->GetColorSpace(), settings ? settings->GetCurrentField() : 0,
-                    settings ? settings->GetScaleFactor() : 0);
+                    c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w, c.srcBitmap.h, int(c.srcBitmap.pitch),
+                    c.dstBitmap.w, c.dstBitmap.h, int(c.dstBitmap.pitch), source->GetColorSpace(),
+                    settings ? settings->GetCurrentField() : 0, settings ? settings->GetScaleFactor() : 0);
         out().DumpData(n, c.data.get(), c.dataSize);
-        int r = 0;
-        if (guardedCall(outcome, [&] { r = def.runProc(c.activation, filterFunctions()); }))
-            out().Write(n, L"VDF-RunProc-E:F=%d - W=%d - R=%d ", f, c.srcBitmap.w, r);
-        else if (outcome.code == kForeignCppException && !outcome.text.empty())
-            out().Write(n, L"**** ERROR **** VDF-RunProc-E:F=%d - W=%d - M=%hs", f, c.srcBitmap.w,
-                        outcome.text.c_str());
-        else
-            out().Write(n, L"**** ERROR **** VDF-RunProc-E:F=%d - W=%d", f, c.srcBitmap.w);
+        filtered = runFilter(c, n, def);
     }
-    writeBack(c, source, destination, s, d, n);
+    if (filtered)
+        writeBack(c, source, destination, s, d, n);
+    else
+        passThrough(source, destination);
     out().Write(n, kStars);
     return kFxOk;
 }

@@ -8,7 +8,6 @@
 #include "bridge/effects.h"
 #include "bridge/effects_context.h"
 #include "bridge/effects_params.h"
-#include "bridge/guarded_call.h"
 #include "foundation/param_set.h"
 
 namespace {
@@ -49,12 +48,22 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Shared steps
 
+bool callParamProc(FilterContext& c, int number) {
+    const FilterDefinition& def = c.definition();
+    long flags = 1;
+    const bool returned =
+        !def.paramProc ||
+        callFilter(c, number, [&] { flags = def.paramProc(c.activation, filterFunctions()); }, L"VDF-paramProc-E");
+    c.paramFlags = returned ? uint32_t(flags) : 1;
+    return returned;
+}
+
 void BaseUI::paramProcStep(const wchar_t* flagsLine, const wchar_t* unsetLine, bool checkBothBitmaps) {
     if (!context_) return;
     FilterContext& c = *context_;
     const FilterDefinition& def = c.definition();
     if (def.paramProc) {
-        c.paramFlags = uint32_t(def.paramProc(c.activation, filterFunctions()));
+        if (!callParamProc(c, 0)) return;
         out().Write(0, flagsLine, int(c.paramFlags), unsigned(c.dstBitmap.dwFlags));
         if (checkBothBitmaps) {
             if (c.dstBitmap.dwFlags & VFBitmap::NEEDS_HDC) out().Write(0, L"*** ERROR *** DST-NEEDS HDC");
@@ -63,7 +72,7 @@ void BaseUI::paramProcStep(const wchar_t* flagsLine, const wchar_t* unsetLine, b
             out().Write(0, L"*** ERROR *** NEEDS HDC");
         }
     } else {
-        c.paramFlags = 1;
+        callParamProc(c, 0);
         out().Write(0, unsetLine, int(c.paramFlags));
     }
 }
@@ -124,8 +133,8 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
 
     // The filter is stopped while it is configured; the next frame that needs it starts it again.
     if (c.sequenceStarted && def.endProc) {
-        GuardOutcome outcome;
-        guardedCall(outcome, [&] { def.endProc(c.activation, filterFunctions()); });
+        callFilter(c, n, [&] { def.endProc(c.activation, filterFunctions()); }, L"VDF-Dlg-EndProc-E:F=%d - W=%d",
+                   c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
         out().Write(n, L"VDF-Dlg-EndProc_E:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
         c.sequenceStarted = false;
     }
@@ -145,8 +154,12 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     c.activation->ifp = vdubFilterPreview();
     out().Write(n, L"VDF-Dialog_Before:Filter=%ls", module_->descriptorPath.c_str());
     out().DumpData(n, data, c.dataSize);
-    // A filter without a dialog counts as a cancelled one.
-    const int r = def.configProc ? def.configProc(c.activation, filterFunctions(), owner) : 1;
+    // A filter without a dialog, or whose dialog did not return, counts as cancelled.
+    int r = 1;
+    if (def.configProc &&
+        !callFilter(c, n, [&] { r = def.configProc(c.activation, filterFunctions(), owner); },
+                    L"VDF-Dialog-E:Filter=%ls", module_->descriptorPath.c_str()))
+        r = 1;
     out().Write(n, L"VDF-Dialog_After:Filter=%ls", module_->descriptorPath.c_str());
     out().DumpData(n, data, c.dataSize);
     if (r != 0) return false;
