@@ -8,6 +8,7 @@
 #include "bridge/effects_context.h"
 #include "bridge/effects_render_dump.h"
 #include "bridge/effects_transfer.h"
+#include "foundation/effect_glue.h"
 #include "foundation/host_time.h"
 
 namespace {
@@ -15,12 +16,6 @@ namespace {
 constexpr const wchar_t* kStars = L"**************************************";
 
 BridgeLog& out() { return bridgeLog(); }
-
-IFxImage* firstInputImage(const FxInputList* inputs) {
-    if (!inputs || !inputs->first || inputs->last == inputs->first) return nullptr;
-    IFxImageRef* ref = *inputs->first;
-    return ref ? ref->GetImage() : nullptr;
-}
 
 ImageShape shapeOf(IFxImage* image) {
     ImageShape s;
@@ -199,14 +194,8 @@ int32_t BaseUI::ProcessBegin(IFxImageRef** output, const FxInputList* inputs, IF
     out().Write(instanceNumber_, kStars);
     out().Write(instanceNumber_, L"ProcessBegin");
     out().Write(instanceNumber_, kStars);
-    IFxImage* source = firstInputImage(inputs);
-    if (!source) return kFxNoSourceImage;
-    if (!output || !allocator) return kFxFailed;
-    *output = nullptr;
-    FxRef<IFxUnknown> format;
-    source->GetFormat(&IID_FxImageFormat, format.put());
-    const int32_t status = allocator->CreateImage(&IID_FxOutputAlloc, output, format.get(), kFxAllocArg1, kFxAllocArg2);
-    if (status == kFxOk && *output) (*output)->GetImage();
+    const int32_t status = createOutputLikeSource(output, inputs, allocator);
+    if (status == kFxOk && *output) (*output)->GetImage();  // asked once; the answer is not used
     return status;
 }
 

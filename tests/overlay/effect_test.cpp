@@ -90,9 +90,9 @@ TEST_F(OverlayEffectTest, RegistersItsOneEffect) {
         EXPECT_EQ(e.hasOptions, options);
         std::vector<std::string> expected = {"SetVendor(Mossvale's VD-Filter)", "SetName(Orlenta)",
                                              "SetGuid({ED802150-C426-494F-A450-8CE80BA0A1C3})", "SetVersion(1.0)",
-                                             "SetScalar(1)", "SetOptions(1,0,0)", "SetCounts(1,4)",
+                                             "SetOptions(1,0,0)", "SetScalar(1)", "SetCounts(1,4)",
                                              "RegisterEffect()"};
-        if (!options) expected.erase(expected.begin() + 5);
+        if (!options) expected.erase(expected.begin() + 4);
         EXPECT_EQ(host.descriptor().calls, expected);  // and no Clear afterwards
         EXPECT_EQ(host.referenceReport(), "");
     }
