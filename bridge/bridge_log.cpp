@@ -48,3 +48,10 @@ BridgeLog& bridgeLog() {
     static BridgeLog log(environmentPath().c_str());
     return log;
 }
+
+void logBanner(int number, const wchar_t* title) {
+    BridgeLog& log = bridgeLog();
+    log.Write(number, kLogStars);
+    log.Write(number, title);
+    log.Write(number, kLogStars);
+}

@@ -24,3 +24,8 @@ private:
 };
 
 BridgeLog& bridgeLog();
+
+// The line of asterisks that sets a block of lines apart, and the block heading it frames: the
+// stars, the title, the stars again.
+inline constexpr const wchar_t* kLogStars = L"**************************************";
+void logBanner(int number, const wchar_t* title);

@@ -11,6 +11,8 @@ if(FX_WIN32 AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/vdub_host.h)
   add_library(fx_bridge_effects STATIC
     effects.cpp
     effects_params_ui.cpp
+    effects_pipeline.cpp
+    effects_procedures.cpp
     effects_registration.cpp
     effects_render_dump.cpp
   )

@@ -20,6 +20,9 @@ struct FilterFormat {
     BitmapFormat src, dst;
     bool operator==(const FilterFormat&) const = default;
 };
+class FilterContext;
+// The format of the bitmaps as they are described to the filter now.
+FilterFormat currentFormat(const FilterContext& c);
 
 class FilterContext {
 public:
@@ -63,7 +66,25 @@ bool callFilter(FilterContext& c, int number, F&& call, const wchar_t* faultLine
     return false;
 }
 
-// The filter's paramProc (when it has one), whose result becomes the buffer mode. Without one, or
-// when it did not return (the result is then false), the filter writes a separate output
-// (paramFlags 1) and the source stays untouched.
+// The filter's procedures with their log lines (effects_procedures.cpp); `number` is the effect's
+// instance number, which the lines carry. Those that return a bool give false when the procedure
+// did not return; a procedure the filter does not declare counts as returned.
+
+// initProc. Its result is logged and otherwise not acted upon.
+bool callInitProc(FilterContext& c, int number);
+// deinitProc.
+bool callDeinitProc(FilterContext& c, int number);
+// startProc. The filter counts as started (its endProc is due) only when startProc returned,
+// whatever its result, and remembers the bitmaps' format it was started with.
+bool startFilter(FilterContext& c, int number);
+// Whether the filter was started and declares an endProc, which is then due.
+bool endProcDue(const FilterContext& c);
+// endProc of a started filter; it counts as ended whether or not endProc returned.
+void callEndProc(FilterContext& c, int number);
+// endProc when it is due, followed by its log line.
+void endStartedFilter(FilterContext& c, int number);
+// The filter's paramProc, whose result becomes the buffer mode. Without one, or when it did not
+// return, the filter writes a separate output (paramFlags 1) and the source stays untouched.
 bool callParamProc(FilterContext& c, int number);
+// runProc; its result is logged.
+bool runFilter(FilterContext& c, int number);
