@@ -114,11 +114,9 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     const int n = instanceNumber_;
 
     // The filter is stopped while it is configured; the next frame that needs it starts it again.
-    if (c.sequenceStarted && def.endProc) {
-        callFilter(c, n, [&] { def.endProc(c.activation, filterFunctions()); }, L"VDF-Dlg-EndProc-E:F=%d - W=%d",
-                   c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
+    if (endProcDue(c)) {
+        callEndProc(c, n);
         bridgeLog().Write(n, L"VDF-Dlg-EndProc_E:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
-        c.sequenceStarted = false;
     }
 
     // The dialog opens on the configuration the host holds.
@@ -138,10 +136,9 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     bridgeLog().DumpData(n, data, c.dataSize);
     // A filter without a dialog, or whose dialog did not return, counts as cancelled.
     int r = 1;
-    if (def.configProc &&
-        !callFilter(c, n, [&] { r = def.configProc(c.activation, filterFunctions(), owner); },
-                    L"VDF-Dialog-E:Filter=%ls", module_->descriptorPath.c_str()))
-        r = 1;
+    if (def.configProc)
+        callFilter(c, n, [&] { r = def.configProc(c.activation, filterFunctions(), owner); }, L"VDF-Dialog-E:Filter=%ls",
+                   module_->descriptorPath.c_str());
     bridgeLog().Write(n, L"VDF-Dialog_After:Filter=%ls", module_->descriptorPath.c_str());
     bridgeLog().DumpData(n, data, c.dataSize);
     if (r != 0) return false;
