@@ -9,8 +9,6 @@
 
 namespace {
 
-SilentLog& out() { return bridgeLog(); }
-
 int hexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return int(c - L'0');
     if (c >= L'a' && c <= L'f') return int(c - L'a' + 10);
@@ -93,7 +91,7 @@ int32_t descriptorInteger(const std::wstring& t) {
 }
 
 void DescriptorCallbacks::foundNode(const std::wstring& name, const std::wstring& attributes) {
-    out().Write(0, L"foundNode - name:%ls - attributes: %ls", name.c_str(), attributes.c_str());
+    bridgeLog().Write(0, L"foundNode - name:%ls - attributes: %ls", name.c_str(), attributes.c_str());
     switch (state_) {
         case State::Outside:
             if (name == L"EffectDescriptor") state_ = State::InDescriptor;
@@ -113,14 +111,14 @@ void DescriptorCallbacks::foundNode(const std::wstring& name, const std::wstring
 }
 
 void DescriptorCallbacks::endNode(const std::wstring& name, const std::wstring& attributes) {
-    out().Write(0, L"endNode - name:%ls - attributes: %ls", name.c_str(), attributes.c_str());
+    bridgeLog().Write(0, L"endNode - name:%ls - attributes: %ls", name.c_str(), attributes.c_str());
     if (name == L"EffectDescriptor" || name == L"VDUB") state_ = State::Outside;
     else if (name == L"Compatibility" || name == L"StudioUI" || name == L"LiquidUI") state_ = State::InVdub;
 }
 
 void DescriptorCallbacks::foundElement(const std::wstring& name, const std::wstring& value,
                                        const std::wstring& attributes) {
-    out().Write(0, L"foundElement - name:%ls - value: %ls - attributes:%ls", name.c_str(), value.c_str(),
+    bridgeLog().Write(0, L"foundElement - name:%ls - value: %ls - attributes:%ls", name.c_str(), value.c_str(),
                 attributes.c_str());
     switch (state_) {
         case State::InVdub:
@@ -194,7 +192,7 @@ void DescriptorCallbacks::param(const std::wstring& attributes) {
     const std::wstring hr = attributeValue(attributes, L"hrcorr");
     // An entry without a valid offset or type is not used.
     if (!offset || !host || !filter) {
-        out().Write(0, L"*** ERROR *** Param rejected: %ls", attributes.c_str());
+        bridgeLog().Write(0, L"*** ERROR *** Param rejected: %ls", attributes.c_str());
         return;
     }
     m.offset = *offset;

@@ -11,6 +11,7 @@
 #include "bridge/descriptor.h"
 #include "bridge/discovery.h"
 #include "bridge/guarded_call.h"
+#include "bridge/module_call.h"
 #include "bridge/module_registry.h"
 #include "bridge/name_guid.h"
 #include "bridge/vdub_host.h"
@@ -23,10 +24,8 @@ namespace {
 constexpr const char* kEntryPointName = "VirtualdubFilterModuleInit2";
 // Paths must fit the platform's classic buffer of 260 characters, terminator included.
 constexpr size_t kPathBufferChars = 260;
-constexpr const wchar_t* kStars = L"**************************************";
 constexpr const wchar_t* kDashes = L"   ----------------------------------";
 
-SilentLog& out() { return bridgeLog(); }
 
 bool fitsPathBuffer(const std::wstring& path) { return path.size() < kPathBufferChars; }
 
@@ -44,9 +43,17 @@ std::unique_ptr<VDubModuleInstance> newRecord(void* bridgeModule) {
     return record;
 }
 
-int callEntryPoint(VDubModuleInstance& record) {
+// The module's entry point, in which it registers its filter. False when it did not return (the
+// fault is logged); otherwise `result` is what it returned.
+bool callEntryPoint(VDubModuleInstance& record, const std::wstring& name, int& result) {
     int version = kVDFilterVersion, compatible = kVDFilterCompatibleVersion;
-    return record.filterModule.initProc(&record.filterModule, filterFunctions(), version, compatible);
+    GuardOutcome outcome;
+    if (callModule(record, outcome, [&] {
+            result = record.filterModule.initProc(&record.filterModule, filterFunctions(), version, compatible);
+        }))
+        return true;
+    logFilterFault(0, outcome, L"VDF-ModuleInit: %ls", name.c_str());
+    return false;
 }
 
 void appendToRegistry(std::unique_ptr<VDubModuleInstance> record) {
@@ -58,8 +65,9 @@ void appendToRegistry(std::unique_ptr<VDubModuleInstance> record) {
 // discarded. A library once loaded stays loaded.
 int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const std::wstring& descriptorBase) {
     int result = 1;
+    bool entryReturned = true;
     GuardOutcome outcome;
-    const bool completed = guardedCall(outcome, [&] {
+    const bool completed = callModule(record, outcome, [&] {  // loading runs the module's own start-up code
         // No error dialogs from the system for a file that is not a loadable library.
         DWORD previousMode = 0;
         SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
@@ -70,23 +78,25 @@ int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const
         record.filterModule.initProc =
             reinterpret_cast<FilterModuleInitProc>(reinterpret_cast<void*>(GetProcAddress(library, kEntryPointName)));
         if (record.filterModule.initProc == nullptr) return;
-        if (callEntryPoint(record) != 0) return;
+        int entryResult = 1;
+        entryReturned = callEntryPoint(record, modulePath, entryResult);
+        if (!entryReturned || entryResult != 0) return;
         record.fromFile = true;
         record.descriptorPath = descriptorBase + L"XML";
-        out().Write(0, L"Read XML-File: ");
+        bridgeLog().Write(0, L"Read XML-File: ");
         readDescriptor(record);
         if (parseGuid(record.descriptor.guidText, record.effectGuid)) {
-            out().Write(0, L"Load Module: GUID: %ls", record.descriptor.guidText.c_str());
+            bridgeLog().Write(0, L"Load Module: GUID: %ls", record.descriptor.guidText.c_str());
         } else {
             // No GUID of its own: one derived from the file name, the same in every run.
             const size_t slash = modulePath.find_last_of(L"\\/");
             record.effectGuid = moduleFileGuid(modulePath.substr(slash == std::wstring::npos ? 0 : slash + 1));
-            out().Write(0, L"Load Module: GUID from file name: %ls", formatGuid(record.effectGuid).c_str());
+            bridgeLog().Write(0, L"Load Module: GUID from file name: %ls", formatGuid(record.effectGuid).c_str());
         }
         result = 0;
     });
-    if (!completed) {
-        out().Write(0, L"*** ERROR *** Read XML-File: ");
+    if (!completed || !entryReturned) {
+        bridgeLog().Write(0, L"*** ERROR *** Read XML-File: ");
         return 1;
     }
     return result;
@@ -101,47 +111,47 @@ int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     std::unique_ptr<VDubModuleInstance> record = newRecord(bridgeModule);
     record->filterModule.initProc = init;
     record->keepsSourceAlpha = true;  // the red/green/blue filter copies each pixel's alpha
-    out().Write(0, L" ");
-    out().Write(0, kDashes);
-    out().Write(0, L"  DllMain-new VDubModuleInstance Internal");
+    bridgeLog().Write(0, L" ");
+    bridgeLog().Write(0, kDashes);
+    bridgeLog().Write(0, L"  DllMain-new VDubModuleInstance Internal");
 
     int result = 1;
+    callEntryPoint(*record, bridgePath, result);  // registered whatever it returns
     GuardOutcome outcome;
-    guardedCall(outcome, [&] { result = callEntryPoint(*record); });  // registered whatever it returns
 
     if (fitsPathBuffer(bridgePath) && bridgePath.size() >= 3) {
         record->descriptorPath = descriptorPathFor(bridgePath);
-        out().Write(0, L"Read XML-File: ");
+        bridgeLog().Write(0, L"Read XML-File: ");
         if (!guardedCall(outcome, [&] { readDescriptor(*record); })) {
-            out().Write(0, L"*** ERROR *** Read XML-File: ");
+            bridgeLog().Write(0, L"*** ERROR *** Read XML-File: ");
             return result;  // the internal record is discarded
         }
     }
     if (parseGuid(record->descriptor.guidText, record->effectGuid)) {
-        out().Write(0, L"SRC Module: GUID: %ls", record->descriptor.guidText.c_str());
+        bridgeLog().Write(0, L"SRC Module: GUID: %ls", record->descriptor.guidText.c_str());
     } else {
         record->effectGuid = kInternalModuleFallbackGuid;
-        out().Write(0, L"SRC Module: GUID internal");
+        bridgeLog().Write(0, L"SRC Module: GUID internal");
     }
     appendToRegistry(std::move(record));
-    out().Write(0, kDashes);
-    out().Write(0, L" ");
+    bridgeLog().Write(0, kDashes);
+    bridgeLog().Write(0, L" ");
     return result;
 }
 
 // One ".vdf" entry of the scan; returns loadModule's result.
 int addFileModule(void* bridgeModule, const std::wstring& folder, const std::wstring& name) {
     std::unique_ptr<VDubModuleInstance> record = newRecord(bridgeModule);
-    out().Write(0, L" ");
-    out().Write(0, kDashes);
-    out().Write(0, L"DllMain-new VDubModuleInstance DLL");
+    bridgeLog().Write(0, L" ");
+    bridgeLog().Write(0, kDashes);
+    bridgeLog().Write(0, L"DllMain-new VDubModuleInstance DLL");
     const std::wstring modulePath = folder + name;
     int r = 1;
     if (fitsPathBuffer(modulePath)) r = loadModule(*record, modulePath, modulePath.substr(0, modulePath.size() - 3));
-    else out().Write(0, L"*** ERROR *** path too long: %ls", modulePath.c_str());
+    else bridgeLog().Write(0, L"*** ERROR *** path too long: %ls", modulePath.c_str());
     if (r == 0) appendToRegistry(std::move(record));
-    out().Write(0, kDashes);
-    out().Write(0, L" ");
+    bridgeLog().Write(0, kDashes);
+    bridgeLog().Write(0, L" ");
     return r;
 }
 
@@ -165,10 +175,8 @@ BOOL CALLBACK discoverThisLibrary(PINIT_ONCE, PVOID, PVOID*) {
 }  // namespace
 
 void runDiscovery(void* bridgeModule, const std::wstring& bridgePath) {
-    out().Write(0, L" ");
-    out().Write(0, kStars);
-    out().Write(0, L"DllMain Start");
-    out().Write(0, kStars);
+    bridgeLog().Write(0, L" ");
+    logBanner(0, L"DllMain Start");
     EnableCpuFeatures(DetectCpuFeatures());
     FilterPreview::setButtonTextSetter(
         [](VDHwnd button, const char* text) { SetWindowTextA(static_cast<HWND>(button), text); });
@@ -193,8 +201,8 @@ void runDiscovery(void* bridgeModule, const std::wstring& bridgePath) {
         } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
-    out().Write(0, L"DLLMain - InitProc Result: %d", lastResult);
-    out().Write(0, kStars);
+    bridgeLog().Write(0, L"DLLMain - InitProc Result: %d", lastResult);
+    bridgeLog().Write(0, kLogStars);
 }
 
 void ensureDiscovery() {

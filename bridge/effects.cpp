@@ -1,4 +1,4 @@
-// Effect objects: interfaces, life cycle and the frame pipeline of BaseUI.
+// Effect objects: interfaces and the life cycle of BaseUI (the frames are in effects_pipeline.cpp).
 #include "bridge/effects.h"
 
 #include <cstring>
@@ -6,50 +6,6 @@
 
 #include "bridge/bridge_log.h"
 #include "bridge/effects_context.h"
-#include "bridge/effects_render_dump.h"
-#include "bridge/effects_transfer.h"
-#include "bridge/guarded_call.h"
-#include "foundation/host_time.h"
-
-namespace {
-
-constexpr const wchar_t* kStars = L"**************************************";
-
-SilentLog& out() { return bridgeLog(); }
-
-IFxImage* firstInputImage(const FxInputList* inputs) {
-    if (!inputs || !inputs->first || inputs->last == inputs->first) return nullptr;
-    IFxImageRef* ref = *inputs->first;
-    return ref ? ref->GetImage() : nullptr;
-}
-
-ImageShape shapeOf(IFxImage* image) {
-    ImageShape s;
-    s.buffer = image->GetBuffer();
-    s.width = image->GetWidth();
-    s.height = image->GetHeight();
-    s.pitch = image->GetPitch();
-    s.depth = image->GetBitDepth();
-    return s;
-}
-
-bool separateMode(const FilterContext& c) { return (c.paramFlags & 0x1) != 0; }
-
-// Describes one host buffer to the filter; the numbers are computed without overflow whatever the
-// host reports (a frame with unusable images is passed through and never reaches the filter).
-void describe(VFBitmap& b, void* data, const ImageShape& shape, int32_t pitch) {
-    b.data = data;
-    b.w = shape.width;
-    b.h = shape.height;
-    b.depth = shape.depth;
-    b.pitch = pitch;
-    b.modulo = int32_t(int64_t(pitch) - int64_t(shape.width) * shape.depth / 8);
-    b.size = int32_t(uint32_t(uint64_t(int64_t(pitch) * shape.height)));
-    b.offset = 0;
-    b.hdc = nullptr;
-}
-
-}  // namespace
 
 EffectsState& effectsState() {
     static EffectsState state;
@@ -82,12 +38,9 @@ void* BaseUI::findInterface(const FxGuid& iid) {
 }
 
 void* CustomUI::findInterface(const FxGuid& iid) {
-    if (iid == IID_FxBase || iid == IID_FxEffect) return fxAs<IFxEffect>(this);
-    if (iid == IID_FxSequence) return fxAs<IFxSequence>(this);
     if (iid == IID_FxDialog1) return fxAs<IFxDialog1>(this);
     if (iid == IID_FxDialog2) return fxAs<IFxDialog2>(this);
-    if (iid == IID_FxCapability) return fxAs<IFxCapability>(this);
-    return nullptr;
+    return BaseUI::findInterface(iid);
 }
 
 FxBool BaseUI::Supports(const FxGuid* capability) { return capability && *capability == CAP_FxSupported ? 1 : 0; }
@@ -104,7 +57,7 @@ int32_t BaseUI::Initialize() {
     if (context_) return kFxOk;  // a second Initialize keeps the state it has
     EffectsState& state = effectsState();
     instanceNumber_ = ++state.liveInstanceCount;
-    out().Write(instanceNumber_, L"Initialize");
+    bridgeLog().Write(instanceNumber_, L"Initialize");
 
     if (settings().OneInstance == 0 || !module_->instanceActive || !module_->sharedContext) {
         auto* context = new FilterContext(module_);
@@ -114,14 +67,8 @@ int32_t BaseUI::Initialize() {
         module_->sharedContext = context;
         module_->sharedActivation = context->activation;
         module_->instanceActive = true;
-        const FilterDefinition& def = context->definition();
-        if (def.initProc) {
-            out().Write(instanceNumber_, L"VDF-InitProc_B");
-            out().DumpData(instanceNumber_, context->data.get(), context->dataSize);
-            // What initProc raises here goes back to the host.
-            const int r = def.initProc(activation_, filterFunctions());
-            out().Write(instanceNumber_, L"VDF-InitProc_E: %d", r);
-            out().DumpData(instanceNumber_, context->data.get(), context->dataSize);
+        // A filter whose initProc did not return is not initialised: no deinitProc is due.
+        if (context->definition().initProc && callInitProc(*context, instanceNumber_)) {
             context->filterInitialised = true;
             module_->filterInitialised = true;
         }
@@ -136,26 +83,18 @@ int32_t BaseUI::Initialize() {
 BaseUI::~BaseUI() {
     FilterContext* c = context_;
     if (!c) return;
-    out().Write(instanceNumber_, L"Destructor");
+    bridgeLog().Write(instanceNumber_, L"Destructor");
     --effectsState().liveInstanceCount;
     // A shared state is ended and deinitialised only by the last effect that uses it.
     if (--c->users > 0) return;
 
-    const FilterDefinition& def = c->definition();
-    GuardOutcome outcome;
-    if (c->sequenceStarted && def.endProc) {
-        out().Write(instanceNumber_, L"VDF-EndProc");
-        out().DumpData(instanceNumber_, c->data.get(), c->dataSize);
-        guardedCall(outcome, [&] { def.endProc(c->activation, filterFunctions()); });
-        c->sequenceStarted = false;
+    if (endProcDue(*c)) {
+        bridgeLog().Write(instanceNumber_, L"VDF-EndProc");
+        bridgeLog().DumpData(instanceNumber_, c->data.get(), c->dataSize);
+        callEndProc(*c, instanceNumber_);
     }
-    if (def.deinitProc && c->filterInitialised) {
-        out().Write(instanceNumber_, L"DeInitProc");
-        if (guardedCall(outcome, [&] { def.deinitProc(c->activation, filterFunctions()); }))
-            c->filterInitialised = false;
-        else
-            out().Write(instanceNumber_, L"**** ERROR **** DeInitProc");
-    }
+    if (c->definition().deinitProc && c->filterInitialised && callDeinitProc(*c, instanceNumber_))
+        c->filterInitialised = false;
     if (module_->sharedContext == c) {
         module_->sharedContext = nullptr;
         module_->sharedActivation = nullptr;
@@ -167,195 +106,15 @@ BaseUI::~BaseUI() {
 int32_t BaseUI::StartSequence(void*, void*) {
     if (!context_) return kFxOk;
     context_->events.sequenceStartPending = true;
-    out().Write(instanceNumber_, L"BaseUI-RTFX_StartSequence:Filter: %ls", module_->descriptorPath.c_str());
+    bridgeLog().Write(instanceNumber_, L"BaseUI-RTFX_StartSequence:Filter: %ls", module_->descriptorPath.c_str());
     return kFxOk;
 }
 
-namespace {
-// endProc of a started filter; what it raises ends only this call.
-void endStartedFilter(FilterContext& c, int number) {
-    const FilterDefinition& def = c.definition();
-    if (!c.sequenceStarted || !def.endProc) return;
-    GuardOutcome outcome;
-    guardedCall(outcome, [&] { def.endProc(c.activation, filterFunctions()); });
-    c.sequenceStarted = false;
-    out().Write(number, L"VDF-EndProc:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
-}
-}  // namespace
-
 int32_t BaseUI::EndSequence(void*, void*) {
-    out().Write(instanceNumber_, L"EndSequence");
+    bridgeLog().Write(instanceNumber_, L"EndSequence");
     if (!context_) return kFxOk;
     context_->events.highResSequence = false;
     endStartedFilter(*context_, instanceNumber_);
     return kFxOk;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Frames
-
-int32_t BaseUI::ProcessBegin(IFxImageRef** output, const FxInputList* inputs, IFxParamSet*, IFxRenderSettings*,
-                             IFxImageAllocator* allocator) {
-    out().Write(instanceNumber_, kStars);
-    out().Write(instanceNumber_, L"ProcessBegin");
-    out().Write(instanceNumber_, kStars);
-    IFxImage* source = firstInputImage(inputs);
-    if (!source) return kFxNoSourceImage;
-    if (!output || !allocator) return kFxFailed;
-    *output = nullptr;
-    FxRef<IFxUnknown> format;
-    source->GetFormat(&IID_FxImageFormat, format.put());
-    const int32_t status = allocator->CreateImage(&IID_FxOutputAlloc, output, format.get(), kFxAllocArg1, kFxAllocArg2);
-    if (status == kFxOk && *output) (*output)->GetImage();
-    return status;
-}
-
-int32_t BaseUI::ProcessEnd(IFxImageRef*, const FxInputList*, IFxParamSet*, IFxRenderSettings*, void*) {
-    out().Write(instanceNumber_, kStars);
-    out().Write(instanceNumber_, L"ProcessEnd");
-    out().Write(instanceNumber_, kStars);
-    return kFxOk;
-}
-
-namespace {
-
-// Step 6: the filter's two bitmaps over the host's buffers, and the clip rectangle.
-void fillBitmaps(FilterContext& c, IFxImage* source, const ImageShape& s, const ImageShape& d, int number) {
-    const bool separate = separateMode(c);
-    int32_t dstPitch = separate ? d.pitch : s.pitch;  // in place, the filter's output is the source buffer
-    if (c.module->descriptor.settings.ForceSameSrcDstSize != 0) {
-        dstPitch = s.pitch;
-        out().Write(number, L"Process: *** ForceSameSrcDstSize: SRC-picth=%d - DST-pitch=%d", s.pitch, d.pitch);
-    }
-    describe(c.srcBitmap, const_cast<void*>(s.buffer), s, s.pitch);
-    describe(c.dstBitmap, separate ? const_cast<void*>(d.buffer) : source->GetBuffer(), d, dstPitch);
-    FilterActivation& fa = *c.activation;
-    fa.x1 = 0;
-    fa.y1 = 0;
-    fa.x2 = uint32_t(s.width);
-    fa.y2 = uint32_t(s.height);
-}
-
-// Step 8.5: the filter's result into the destination image, with the source's alpha.
-void writeBack(FilterContext& c, IFxImage* source, IFxImage* destination, const ImageShape& s, const ImageShape& d,
-               int number) {
-    if (!separateMode(c)) {
-        source->CopyTo(destination, kFxCopyPixels);
-        destination->Commit();
-        return;
-    }
-    auto* dst = static_cast<uint8_t*>(const_cast<void*>(d.buffer));
-    const auto* src = static_cast<const uint8_t*>(s.buffer);
-    if (c.dstBitmap.pitch != d.pitch) {
-        out().Write(number, L"Process: *** ForceSameSrcDstSize-Copy: VDUB-pitch=%d - DST-pitch=%d", c.dstBitmap.pitch,
-                    d.pitch);
-        out().Write(number, L"Process: *** ForceSameSrcDstSize-Copy-01: VDUB-pitch=%d - DST-pitch=%d",
-                    c.dstBitmap.pitch, d.pitch);
-        spreadRows(dst, c.dstBitmap.pitch, d.pitch, d.width, d.height);
-    }
-    if (source->GetOrigin() != destination->GetOrigin())
-        flipWithSourceAlpha(src, s.pitch, dst, d.pitch, s.width, s.height);
-    else if (!c.module->keepsSourceAlpha)
-        carrySourceAlpha(src, s.pitch, dst, d.pitch, s.width, s.height);
-}
-
-void passThrough(IFxImage* source, IFxImage* destination) { source->CopyTo(destination, kFxCopyPixels); }
-
-// Step 7: the frame-timing record.
-void fillTiming(FilterContext& c, IFxParamSet* set, int32_t frame, int number) {
-    FilterStateInfo& si = c.stateInfo;
-    si.lCurrentFrame = si.lCurrentSourceFrame = frame;
-    HostTime elapsed;
-    if (set) elapsed = HostTime::from(set->GetCurrentTime()).minus(HostTime::from(set->GetStartTime()));
-    si.lSourceFrameMS = si.lDestFrameMS = elapsed.frameTime();
-    si.lMicrosecsPerFrame = si.lMicrosecsPerSrcFrame = elapsed.frameDurationMicros();
-    c.activation->pfsi = &si;
-    out().Write(number, L"Process: %d - %d", si.lCurrentSourceFrame, c.srcBitmap.w);
-}
-
-}  // namespace
-
-int32_t BaseUI::Process(IFxImageRef* output, const FxInputList* inputs, IFxParamSet* set, IFxRenderSettings* settings,
-                        void*) {
-    out().Write(instanceNumber_, L"Process");
-    IFxImage* source = firstInputImage(inputs);
-    IFxImage* destination = output ? output->GetImage() : nullptr;
-    if (!source || !destination) return kFxOk;
-    if (!context_) {  // never initialised: nothing to run
-        passThrough(source, destination);
-        return kFxOk;
-    }
-    FilterContext& c = *context_;
-    const FilterDefinition& def = c.definition();
-    const int n = instanceNumber_;
-
-    const ImageShape s = shapeOf(source);
-    const ImageShape d = shapeOf(destination);
-    const int32_t frame = settings ? settings->GetCurrentFrm() : 0;
-    const FrameDecision decision = decideFrame(c.events, this->settings(), s.width, frame);
-    const TransferCheck check = checkTransfer(s, d, this->settings().ForceSameSrcDstSize != 0);
-
-    fillBitmaps(c, source, s, d, n);
-    fillTiming(c, set, frame, n);
-
-    if (!decision.run || check != TransferCheck::Ok) {
-        passThrough(source, destination);
-        out().Write(n, kStars);
-        return kFxOk;
-    }
-
-    GuardOutcome outcome;
-    if (decision.doInit) {
-        if (def.deinitProc) {
-            out().Write(n, L"DeInitProc");
-            if (!guardedCall(outcome, [&] { def.deinitProc(c.activation, filterFunctions()); }))
-                out().Write(n, L"**** ERROR **** DeInitProc");
-        }
-        if (def.initProc) {
-            out().Write(n, L"VDF-InitProc_B");
-            out().DumpData(n, c.data.get(), c.dataSize);
-            int r = 0;
-            if (guardedCall(outcome, [&] { r = def.initProc(c.activation, filterFunctions()); }))
-                out().Write(n, L"VDF-InitProc_E: %d", r);
-            else
-                out().Write(n, L"**** ERROR **** InitProc");
-            out().DumpData(n, c.data.get(), c.dataSize);
-        }
-    }
-    if (decision.doRead) ReadParams(set, decision.highRes);
-    if (decision.doStart) {
-        endStartedFilter(c, n);
-        if (def.startProc) {
-            const FilterStateInfo& si = c.stateInfo;
-            out().Write(n, L"VDF-StartProc_B:FC=%d - FS:%d - W=%d", si.lCurrentFrame, si.lCurrentSourceFrame,
-                        c.srcBitmap.w);
-            out().DumpData(n, c.data.get(), c.dataSize);
-            c.sequenceStarted = true;  // set whatever the result; what startProc raises goes to the host
-            const int r = def.startProc(c.activation, filterFunctions());
-            out().Write(n, L"VDF-StartProc_E:Result= %d - F=%d - W=%d", r, si.lCurrentSourceFrame, c.srcBitmap.w);
-            out().DumpData(n, c.data.get(), c.dataSize);
-        }
-    }
-    if (def.runProc) {
-        const int32_t f = c.stateInfo.lCurrentSourceFrame;
-        if (effectsState().bridgeLogLevel > 2) dumpBridgeRenderSettings(source, destination, set, settings, *module_);
-        out().Write(n,
-                    L"RTFX-Process-VD-RunProc-B:Frame=%d - src.w=%d - src.h=%d - src.p=%d - dts.w=%d - dst.h=%d - "
-                    L"dst.p=%d - Colorspace=%d - Field=%d - Scale: %d",
-                    f, c.srcBitmap.w, c.srcBitmap.h, c.srcBitmap.pitch, c.dstBitmap.w, c.dstBitmap.h,
-                    c.dstBitmap.pitch, source->GetColorSpace(), settings ? settings->GetCurrentField() : 0,
-                    settings ? settings->GetScaleFactor() : 0);
-        out().DumpData(n, c.data.get(), c.dataSize);
-        int r = 0;
-        if (guardedCall(outcome, [&] { r = def.runProc(c.activation, filterFunctions()); }))
-            out().Write(n, L"VDF-RunProc-E:F=%d - W=%d - R=%d ", f, c.srcBitmap.w, r);
-        else if (outcome.code == kForeignCppException && !outcome.text.empty())
-            out().Write(n, L"**** ERROR **** VDF-RunProc-E:F=%d - W=%d - M=%hs", f, c.srcBitmap.w,
-                        outcome.text.c_str());
-        else
-            out().Write(n, L"**** ERROR **** VDF-RunProc-E:F=%d - W=%d", f, c.srcBitmap.w);
-    }
-    writeBack(c, source, destination, s, d, n);
-    out().Write(n, kStars);
-    return kFxOk;
-}

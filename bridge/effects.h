@@ -12,6 +12,8 @@
 #include "foundation/host_interface.h"
 
 class FilterContext;
+struct FrameDecision;
+struct FrameImages;
 
 // Process-wide state of the effects: initialised effects still alive, over all modules, and the log
 // level set through the effects' "Logfile" parameter.
@@ -66,6 +68,9 @@ protected:
     static void addLogLevelParameter(IFxParamSet* set, IFxParamFactory* factory);
     void readLogLevel(IFxParamSet* set, bool onlyRaise);
     void logReadParams(const wchar_t* line);
+    // Process's calls into the filter for one frame; false when one of them did not return.
+    bool runFilterProcedures(const FrameDecision& decision, const FrameImages& images, IFxParamSet* set,
+                             IFxRenderSettings* settings);
 
     FilterActivation* activation_ = nullptr;
     FilterContext* context_ = nullptr;

@@ -5,9 +5,24 @@
 #include <memory>
 
 #include "bridge/effects_policy.h"
-#include "bridge/guarded_call.h"
+#include "bridge/module_call.h"
 #include "bridge/module_registry.h"
 #include "bridge/vdub_host.h"
+
+// What a filter is told of one bitmap's format when it is started. A frame whose bitmaps differ in
+// any of these restarts the filter: filters size their buffers in startProc.
+struct BitmapFormat {
+    int32_t w = 0, h = 0, depth = 0;
+    PixOffset pitch = 0;
+    bool operator==(const BitmapFormat&) const = default;
+};
+struct FilterFormat {
+    BitmapFormat src, dst;
+    bool operator==(const FilterFormat&) const = default;
+};
+class FilterContext;
+// The format of the bitmaps as they are described to the filter now.
+FilterFormat currentFormat(const FilterContext& c);
 
 class FilterContext {
 public:
@@ -20,7 +35,9 @@ public:
 
     VDubModuleInstance* module;
     FilterStateInfo stateInfo{};
-    bool sequenceStarted = false;  // startProc ran; endProc is due
+    bool sequenceStarted = false;  // startProc returned; endProc is due
+    FilterFormat startedFormat;    // the bitmaps' format when startProc ran
+    bool faultLogged = false;      // a fault of this sequence was logged; later ones are not
     uint32_t paramFlags = 0;       // from paramProc; bit 0: the filter writes a separate output
     PipelineEvents events;
     VDubBitmap srcBitmap;
@@ -33,3 +50,41 @@ public:
     bool filterInitialised = false;  // initProc ran on this state and deinitProc is due
     int32_t users = 0;               // effects that use this state
 };
+
+// Calls one of the filter's procedures through the guard (module_call.h). When it does not return,
+// its error line ("**** ERROR **** " + the formatted `faultLine`) is logged the first time in a
+// sequence only, so that a filter that faults on every frame writes one line. True when the
+// procedure returned.
+template <class F, class... Args>
+bool callFilter(FilterContext& c, int number, F&& call, const wchar_t* faultLine, Args... args) {
+    GuardOutcome outcome;
+    if (callModule(*c.module, outcome, std::forward<F>(call))) return true;
+    if (!c.faultLogged) {
+        c.faultLogged = true;
+        logFilterFault(number, outcome, faultLine, args...);
+    }
+    return false;
+}
+
+// The filter's procedures with their log lines (effects_procedures.cpp); `number` is the effect's
+// instance number, which the lines carry. Those that return a bool give false when the procedure
+// did not return; a procedure the filter does not declare counts as returned.
+
+// initProc. Its result is logged and otherwise not acted upon.
+bool callInitProc(FilterContext& c, int number);
+// deinitProc.
+bool callDeinitProc(FilterContext& c, int number);
+// startProc. The filter counts as started (its endProc is due) only when startProc returned,
+// whatever its result, and remembers the bitmaps' format it was started with.
+bool startFilter(FilterContext& c, int number);
+// Whether the filter was started and declares an endProc, which is then due.
+bool endProcDue(const FilterContext& c);
+// endProc of a started filter; it counts as ended whether or not endProc returned.
+void callEndProc(FilterContext& c, int number);
+// endProc when it is due, followed by its log line.
+void endStartedFilter(FilterContext& c, int number);
+// The filter's paramProc, whose result becomes the buffer mode. Without one, or when it did not
+// return, the filter writes a separate output (paramFlags 1) and the source stays untouched.
+bool callParamProc(FilterContext& c, int number);
+// runProc; its result is logged.
+bool runFilter(FilterContext& c, int number);

@@ -8,22 +8,13 @@
 #include "bridge/effects.h"
 #include "bridge/effects_context.h"
 #include "bridge/effects_params.h"
-#include "bridge/guarded_call.h"
 #include "foundation/param_set.h"
 
 namespace {
 
-constexpr const wchar_t* kStars = L"**************************************";
 constexpr int32_t kLogLevelId = 999;
 constexpr int32_t kFilterDataId = 0;
 
-SilentLog& out() { return bridgeLog(); }
-
-void banner(const wchar_t* title) {
-    out().Write(0, kStars);
-    out().Write(0, title);
-    out().Write(0, kStars);
-}
 
 // The "Logfile" value as a level: truncated toward zero, and kept within 32 bits.
 int32_t levelOf(double x) {
@@ -54,17 +45,17 @@ void BaseUI::paramProcStep(const wchar_t* flagsLine, const wchar_t* unsetLine, b
     FilterContext& c = *context_;
     const FilterDefinition& def = c.definition();
     if (def.paramProc) {
-        c.paramFlags = uint32_t(def.paramProc(c.activation, filterFunctions()));
-        out().Write(0, flagsLine, int(c.paramFlags), unsigned(c.dstBitmap.dwFlags));
+        if (!callParamProc(c, 0)) return;
+        bridgeLog().Write(0, flagsLine, int(c.paramFlags), unsigned(c.dstBitmap.dwFlags));
         if (checkBothBitmaps) {
-            if (c.dstBitmap.dwFlags & VFBitmap::NEEDS_HDC) out().Write(0, L"*** ERROR *** DST-NEEDS HDC");
-            if (c.srcBitmap.dwFlags & VFBitmap::NEEDS_HDC) out().Write(0, L"*** ERROR *** SRC-NEEDS HDC");
+            if (c.dstBitmap.dwFlags & VFBitmap::NEEDS_HDC) bridgeLog().Write(0, L"*** ERROR *** DST-NEEDS HDC");
+            if (c.srcBitmap.dwFlags & VFBitmap::NEEDS_HDC) bridgeLog().Write(0, L"*** ERROR *** SRC-NEEDS HDC");
         } else if (c.dstBitmap.dwFlags & VFBitmap::NEEDS_HDC) {
-            out().Write(0, L"*** ERROR *** NEEDS HDC");
+            bridgeLog().Write(0, L"*** ERROR *** NEEDS HDC");
         }
     } else {
-        c.paramFlags = 1;
-        out().Write(0, unsetLine, int(c.paramFlags));
+        callParamProc(c, 0);
+        bridgeLog().Write(0, unsetLine, int(c.paramFlags));
     }
 }
 
@@ -77,25 +68,25 @@ void BaseUI::readLogLevel(IFxParamSet* set, bool onlyRaise) {
     int32_t& level = effectsState().bridgeLogLevel;
     if (n > 0 && (!onlyRaise || n > level)) {
         level = n;
-        out().SetLevel(n);
+        bridgeLog().SetLevel(n);
     }
 }
 
 void BaseUI::logReadParams(const wchar_t* line) {
     const FilterStateInfo si = context_ ? context_->stateInfo : FilterStateInfo{};
-    out().Write(instanceNumber_, line, si.lCurrentFrame, si.lCurrentSourceFrame, context_ ? context_->srcBitmap.w : 0);
-    out().DumpData(instanceNumber_, filterData(), filterDataSize());
+    bridgeLog().Write(instanceNumber_, line, si.lCurrentFrame, si.lCurrentSourceFrame, context_ ? context_->srcBitmap.w : 0);
+    bridgeLog().DumpData(instanceNumber_, filterData(), filterDataSize());
 }
 
 // ---------------------------------------------------------------------------------------------
 // CustomUI: the whole private data block as one opaque parameter
 
 int32_t CustomUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
-    banner(L"AllocateParameterSet");
+    logBanner(0, L"AllocateParameterSet");
     paramProcStep(L"VDF-paramProc - Flags:%d dwFlags: %4x", L"VDF-Set-paramProc: %d", true);
     ParamSetBuilder(set, factory).AddOpaque(L"FILTERDATA", kFilterDataId, filterData(), uint32_t(filterDataSize()));
     addLogLevelParameter(set, factory);
-    out().Write(0, L"AllocateParamSet: Opaque - Size=%d", filterDataSize());
+    bridgeLog().Write(0, L"AllocateParamSet: Opaque - Size=%d", filterDataSize());
     return kFxOk;
 }
 
@@ -110,7 +101,7 @@ int32_t CustomUI::ReadParams(IFxParamSet* set, bool) {
         if (w.count) std::memmove(data + w.offset, static_cast<const uint8_t*>(value) + w.offset, w.count);
     }
     readLogLevel(set, false);
-    banner(L"ReadParams");
+    logBanner(0, L"ReadParams");
     logReadParams(L"CustomUI-RTFX_Process-Readparams:FrameCnt=%d - FrameSrc:%d - Width=%d");
     return kFxOk;
 }
@@ -123,11 +114,9 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     const int n = instanceNumber_;
 
     // The filter is stopped while it is configured; the next frame that needs it starts it again.
-    if (c.sequenceStarted && def.endProc) {
-        GuardOutcome outcome;
-        guardedCall(outcome, [&] { def.endProc(c.activation, filterFunctions()); });
-        out().Write(n, L"VDF-Dlg-EndProc_E:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
-        c.sequenceStarted = false;
+    if (endProcDue(c)) {
+        callEndProc(c, n);
+        bridgeLog().Write(n, L"VDF-Dlg-EndProc_E:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
     }
 
     // The dialog opens on the configuration the host holds.
@@ -143,12 +132,15 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     void* owner = window ? window->GetOwnerWindow() : nullptr;
     c.activation->filter = &module_->definition.def;
     c.activation->ifp = vdubFilterPreview();
-    out().Write(n, L"VDF-Dialog_Before:Filter=%ls", module_->descriptorPath.c_str());
-    out().DumpData(n, data, c.dataSize);
-    // A filter without a dialog counts as a cancelled one.
-    const int r = def.configProc ? def.configProc(c.activation, filterFunctions(), owner) : 1;
-    out().Write(n, L"VDF-Dialog_After:Filter=%ls", module_->descriptorPath.c_str());
-    out().DumpData(n, data, c.dataSize);
+    bridgeLog().Write(n, L"VDF-Dialog_Before:Filter=%ls", module_->descriptorPath.c_str());
+    bridgeLog().DumpData(n, data, c.dataSize);
+    // A filter without a dialog, or whose dialog did not return, counts as cancelled.
+    int r = 1;
+    if (def.configProc)
+        callFilter(c, n, [&] { r = def.configProc(c.activation, filterFunctions(), owner); }, L"VDF-Dialog-E:Filter=%ls",
+                   module_->descriptorPath.c_str());
+    bridgeLog().Write(n, L"VDF-Dialog_After:Filter=%ls", module_->descriptorPath.c_str());
+    bridgeLog().DumpData(n, data, c.dataSize);
     if (r != 0) return false;
 
     reader.SetOpaque(kFilterDataId, data, uint32_t(c.dataSize));
@@ -160,26 +152,26 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
 // StudioUI and LiquidUI: typed parameters at the descriptor's offsets
 
 int32_t StudioUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
-    banner(L"AllocateParameterSet");
+    logBanner(0, L"AllocateParameterSet");
     paramProcStep(L"VDF-paramProc - Flags:%d dwFlags: %4x", L"VDF-Set-paramProc: %d", false);
     ParamSetBuilder builder(set, factory);
     for (const ParamMapping& m : module_->descriptor.params) {
         switch (m.hostType) {
             case ParamType::Boolean:
                 builder.AddBool(L"DATA", m.id, false);
-                out().Write(0, L"AllocateParamSet: bool");
+                bridgeLog().Write(0, L"AllocateParamSet: bool");
                 break;
             case ParamType::Integer:
                 builder.AddLong(L"DATA", m.id, 100, 1, -999, 999, -999, 999);
-                out().Write(0, L"AllocateParamSet: Long");
+                bridgeLog().Write(0, L"AllocateParamSet: Long");
                 break;
             case ParamType::Double:
                 builder.AddDouble(L"DATA", m.id, 100.0, 1.0, -999.0, 999.0, -999.0, 999.0);
-                out().Write(0, L"AllocateParamSet: Double");
+                bridgeLog().Write(0, L"AllocateParamSet: Double");
                 break;
             case ParamType::Enum:
                 builder.AddEnum(L"DATA", m.id, 0, 20, nullptr);
-                out().Write(0, L"AllocateParamSet: Enum");
+                bridgeLog().Write(0, L"AllocateParamSet: Enum");
                 break;
             default: break;
         }
@@ -189,7 +181,7 @@ int32_t StudioUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factor
 }
 
 int32_t StudioUI::ReadParams(IFxParamSet* set, bool highRes) {
-    banner(L"ReadParams");
+    logBanner(0, L"ReadParams");
     ReaderValues values(set);
     applyTypedMappings(module_->descriptor.params, UIVariant::StudioUI, highRes, values, filterData(), filterDataSize());
     readLogLevel(set, false);
@@ -198,20 +190,20 @@ int32_t StudioUI::ReadParams(IFxParamSet* set, bool highRes) {
 }
 
 int32_t LiquidUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
-    banner(L"AllocateParameterSet");
-    out().Write(0, L"LiquidUI-AllocateParamSet:%ls", module_->descriptorPath.c_str());
+    logBanner(0, L"AllocateParameterSet");
+    bridgeLog().Write(0, L"LiquidUI-AllocateParamSet:%ls", module_->descriptorPath.c_str());
     paramProcStep(L"LiquidUI-VDF-paramProc - Flags:%d dwFlags: %8x", L"LiquidUI-VDF-Set-paramProc: %d", false);
     ParamSetBuilder builder(set, factory);
     for (const ParamMapping& m : module_->descriptor.params) {
         builder.AddDouble(L"DATA", m.id, 100.0, 0.1, -99999.0, 99999.0, -99999.0, 99999.0);
-        out().Write(0, L"AllocateParamSet: Double");
+        bridgeLog().Write(0, L"AllocateParamSet: Double");
     }
     addLogLevelParameter(set, factory);
     return kFxOk;
 }
 
 int32_t LiquidUI::ReadParams(IFxParamSet* set, bool highRes) {
-    banner(L"ReadParams");
+    logBanner(0, L"ReadParams");
     ReaderValues values(set);
     applyTypedMappings(module_->descriptor.params, UIVariant::LiquidUI, highRes, values, filterData(), filterDataSize());
     readLogLevel(set, true);

@@ -13,6 +13,7 @@ FrameDecision decideFrame(PipelineEvents& ev, const EffectSettings& s, int32_t w
     }
 
     if (ev.sequenceStartPending) {
+        d.sequenceBegins = true;
         d.doInit = s.InitSeq != 0;
         d.doStart = s.StartSeq != 0;
         d.doRead = s.ParamSeq != 0;

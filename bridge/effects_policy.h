@@ -16,6 +16,7 @@ struct PipelineEvents {
 // What one frame does with the filter.
 struct FrameDecision {
     bool highRes = false;  // the source is more than 360 pixels wide
+    bool sequenceBegins = false;  // a sequence begin is handled in this frame
     bool doInit = false;   // deinitProc then initProc
     bool doRead = false;   // copy the host parameters into the filter's data
     bool doStart = false;  // endProc (when started) then startProc

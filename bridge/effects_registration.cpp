@@ -6,12 +6,11 @@
 
 #include "bridge/bridge_log.h"
 #include "bridge/effects.h"
+#include "foundation/effect_glue.h"
 
 namespace {
 
-constexpr const wchar_t* kVendor = L"Mossvale's VD-Filter";
 constexpr const wchar_t* kNameSuffix = L"Korvex (V3.1.1)";
-constexpr const wchar_t* kVersion = L"1.0";
 
 // An 8-bit text of the filter, in the ANSI code page of the calling thread's locale.
 std::wstring widen(const std::string& text) {
@@ -27,7 +26,7 @@ std::wstring widen(const std::string& text) {
 
 int32_t registerBridgeEffects(IFxRegistrar* registrar, IFxEffectDescriptor* descriptor) {
     if (!registrar || !descriptor) return kFxFailed;
-    SilentLog& log = bridgeLog();
+    BridgeLog& log = bridgeLog();
     {
         FxRef<IFxHostInfo> info = fxQuery<IFxHostInfo>(registrar, IID_FxHostInfo);
         if (info) {
@@ -40,16 +39,9 @@ int32_t registerBridgeEffects(IFxRegistrar* registrar, IFxEffectDescriptor* desc
     int32_t status = kFxOk;
     for (VDubModuleInstance* module : ModuleRegistry()) {
         const std::wstring name = widen(module->definition.name) + kNameSuffix;
-        descriptor->SetVendor(kVendor);
-        descriptor->SetName(name.c_str());
+        const std::wstring description = widen(module->definition.desc);
         log.Write(0, L"   %ls - %ls", kNameSuffix, name.c_str());
-        descriptor->SetDescription(widen(module->definition.desc).c_str());
-        descriptor->SetGuid(&module->effectGuid);
-        descriptor->SetVersion(kVersion);
-        FxRef<IFxDescriptorOptions> options = fxQuery<IFxDescriptorOptions>(descriptor, IID_FxDescriptorOptions);
-        if (options) options->SetOptions(1, 0, 0);
-        descriptor->SetScalar(1.0);
-        descriptor->SetCounts(1, 4);
+        describeEffect(descriptor, EffectIdentity{name.c_str(), description.c_str(), &module->effectGuid});
         status = registrar->RegisterEffect(descriptor);
         log.Write(0, L"registerEffects end: Return:%d", status);
         descriptor->Clear();

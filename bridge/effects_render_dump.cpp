@@ -9,7 +9,7 @@ void dumpBridgeRenderSettings(IFxImage* source, IFxImage* destination, IFxParamS
                               const VDubModuleInstance& module) {
     wchar_t title[400];
     std::swprintf(title, sizeof title / sizeof title[0], L"RTFX-Process %ls", module.descriptorPath.c_str());
-    LogDumpSink<SilentLog> sink(bridgeLog());
+    LogDumpSink<BridgeLog> sink(bridgeLog());
     DumpOptions options;
     options.doubleParametersOnly = true;
     options.closingLines = true;

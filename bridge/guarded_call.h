@@ -7,6 +7,7 @@
 // and also any C++ exception of our own code that reaches it, and reports what happened; the
 // caller goes on. On Windows the guard is a frame-based handler on the calling thread, so a module
 // that throws and catches inside itself is not disturbed. The native build has only the C++ part.
+// Whatever way the body ends, the guard puts the caller's floating-point state back (fp_state.h).
 //
 // Usage:
 //     GuardOutcome outcome;
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "bridge/fp_state.h"
+
 inline constexpr uint32_t kForeignCppException = 0xE06D7363u;  // the platform compiler's C++ throw
 inline constexpr uint32_t kAccessViolation = 0xC0000005u;
 inline constexpr uint32_t kIllegalInstruction = 0xC000001Du;
@@ -28,6 +31,7 @@ struct GuardOutcome {
     // For a foreign C++ throw whose thrown type is a char pointer: the thrown text (at most 255
     // characters). For a C++ exception of this library: its what() text when it has one.
     std::string text;
+    uint32_t fpRepaired = 0;  // kFpRepaired* bits: what the body left changed of the floating-point state
 };
 
 using GuardedBody = void (*)(void* context);
@@ -40,5 +44,8 @@ template <class F>
 bool guardedCall(GuardOutcome& outcome, F&& f) {
     auto call = [&f] { f(); };
     using Call = decltype(call);
-    return runGuarded([](void* c) { (*static_cast<Call*>(c))(); }, &call, outcome);
+    const FpState saved = readFpState();
+    const bool returned = runGuarded([](void* c) { (*static_cast<Call*>(c))(); }, &call, outcome);
+    outcome.fpRepaired = restoreFpState(saved);
+    return returned;
 }

@@ -11,7 +11,8 @@
 
 class FilterContext;
 
-// The module's one filter definition (88 bytes) with owned copies of its name and description.
+// The module's one filter definition (88 bytes in 32-bit modules, 176 in 64-bit ones) with owned
+// copies of its name and description.
 struct FilterDefinitionCopy {
     FilterDefinition def{};
     std::string name;
@@ -29,6 +30,7 @@ struct VDubModuleInstance {
     // The filter writes the source's alpha into every destination pixel itself (the bridge's own
     // filter), so the write-back has no alpha to carry.
     bool keepsSourceAlpha = false;
+    bool fpRepairReported = false;  // the module once left the floating-point state changed (logged once)
     FxGuid effectGuid{};
     FilterActivation* sharedActivation = nullptr;
     FilterContext* sharedContext = nullptr;

@@ -6,7 +6,6 @@
 #include "bridge/vdub_host.h"
 
 namespace {
-SilentLog& out() { return bridgeLog(); }
 
 // Bytes of one row padded to a multiple of 4 bytes.
 int64_t alignedRow4(int64_t w, int64_t depth) { return (w * depth + 31) / 32 * 4; }
@@ -17,14 +16,17 @@ int32_t clampToInt(int64_t v) {
     return int32_t(v);
 }
 
+// The row spacing for arithmetic: a filter may set any value, and no row is 2 GB long.
+int64_t rowSpacing(const VBitmap& b) { return clampToInt(b.pitch); }
+
 void finishLayout(VBitmap& b) {
-    b.modulo = clampToInt(int64_t(b.pitch) - (int64_t(b.w) * b.depth + 7) / 8);
-    b.size = clampToInt(int64_t(b.pitch) * b.h);
+    b.modulo = clampToInt(rowSpacing(b) - (int64_t(b.w) * b.depth + 7) / 8);
+    b.size = clampToInt(rowSpacing(b) * b.h);
 }
 }  // namespace
 
 VBitmap& VDubBitmap::init(void* pixels, VDBitmapInfoHeader* header) {
-    out().Write(0, L"VBitmap-init-1");
+    bridgeLog().Write(0, L"VBitmap-init-1");
     data = pixels;
     if (header != nullptr) {
         palette = reinterpret_cast<Pixel32*>(reinterpret_cast<uint8_t*>(header) + sizeof(VDBitmapInfoHeader));
@@ -38,7 +40,7 @@ VBitmap& VDubBitmap::init(void* pixels, VDBitmapInfoHeader* header) {
 }
 
 VBitmap& VDubBitmap::init(void* pixels, PixDim width, PixDim height, int bits) {
-    out().Write(0, L"VBitmap-init-2");
+    bridgeLog().Write(0, L"VBitmap-init-2");
     data = pixels;
     palette = nullptr;
     w = width;
@@ -50,7 +52,7 @@ VBitmap& VDubBitmap::init(void* pixels, PixDim width, PixDim height, int bits) {
 }
 
 void VDubBitmap::MakeBitmapHeader(VDBitmapInfoHeader* header) const {
-    out().Write(0, L"VBitmap-MakeBitmapHeader");
+    bridgeLog().Write(0, L"VBitmap-MakeBitmapHeader");
     if (header == nullptr) return;
     std::memset(header, 0, sizeof *header);
     header->biSize = sizeof(VDBitmapInfoHeader);
@@ -59,13 +61,13 @@ void VDubBitmap::MakeBitmapHeader(VDBitmapInfoHeader* header) const {
     header->biCompression = 0;
     // A padded row is told as a wider picture.
     if (pitch == alignedRow4(w, depth) || depth == 0) header->biWidth = w;
-    else header->biWidth = clampToInt(int64_t(pitch) * 8 / depth);
+    else header->biWidth = clampToInt(rowSpacing(*this) * 8 / depth);
     header->biHeight = h;
-    header->biSizeImage = uint32_t(int64_t(pitch) * h);
+    header->biSizeImage = uint32_t(rowSpacing(*this) * h);
 }
 
 void VDubBitmap::MakeBitmapHeaderNoPadding(VDBitmapInfoHeader* header) const {
-    out().Write(0, L"VBitmap-MakeBitmapHeader-NP");
+    bridgeLog().Write(0, L"VBitmap-MakeBitmapHeader-NP");
     if (header == nullptr) return;
     std::memset(header, 0, sizeof *header);
     header->biSize = sizeof(VDBitmapInfoHeader);
@@ -77,19 +79,19 @@ void VDubBitmap::MakeBitmapHeaderNoPadding(VDBitmapInfoHeader* header) const {
 }
 
 void VDubBitmap::AlignTo4() {
-    out().Write(0, L"VBitmap-Alignto4");
+    bridgeLog().Write(0, L"VBitmap-Alignto4");
     pitch = clampToInt(alignedRow4(w, depth));
     finishLayout(*this);
 }
 
 void VDubBitmap::AlignTo8() {
-    out().Write(0, L"VBitmap-Alignto8");
+    bridgeLog().Write(0, L"VBitmap-Alignto8");
     pitch = clampToInt((int64_t(w) * depth + 63) / 64 * 8);
     finishLayout(*this);
 }
 
 bool VDubBitmap::RectFill(PixDim x, PixDim y, PixDim dx, PixDim dy, Pixel32 c) const {
-    out().Write(0, L"*** ERROR *** RectFill");
+    bridgeLog().Write(0, L"*** ERROR *** RectFill");
     if (depth != 32 || data == nullptr) return false;
     int64_t X = x, Y = y, DX = dx == -1 ? w : dx, DY = dy == -1 ? h : dy;
     if (X < 0) { DX += X; X = 0; }
@@ -98,48 +100,48 @@ bool VDubBitmap::RectFill(PixDim x, PixDim y, PixDim dx, PixDim dy, Pixel32 c) c
     if (DY > h - Y) DY = h - Y;
     if (DX <= 0 || DY <= 0) return false;
     for (int64_t line = Y; line < Y + DY; ++line) {
-        auto* row = reinterpret_cast<Pixel32*>(static_cast<uint8_t*>(data) + (h - line - 1) * int64_t(pitch));
+        auto* row = reinterpret_cast<Pixel32*>(static_cast<uint8_t*>(data) + (h - line - 1) * rowSpacing(*this));
         for (int64_t col = X; col < X + DX; ++col) row[col] = c;
     }
     return true;
 }
 
 void VDubBitmap::BitBlt(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const {
-    out().Write(0, L"*** ERROR *** VBitmap-BitBlt");
+    bridgeLog().Write(0, L"*** ERROR *** VBitmap-BitBlt");
 }
 void VDubBitmap::BitBltDither(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, bool) const {
-    out().Write(0, L"*** ERROR *** VBitmap-BitBltDither");
+    bridgeLog().Write(0, L"*** ERROR *** VBitmap-BitBltDither");
 }
 void VDubBitmap::BitBlt565(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const {
-    out().Write(0, L"*** ERROR *** VBitmap-BitBlt565");
+    bridgeLog().Write(0, L"*** ERROR *** VBitmap-BitBlt565");
 }
 bool VDubBitmap::BitBltXlat1(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, const uint8_t*) const {
-    out().Write(0, L"*** ERROR *** VBitmap-BitBltXlat1");
+    bridgeLog().Write(0, L"*** ERROR *** VBitmap-BitBltXlat1");
     return false;
 }
 bool VDubBitmap::BitBltXlat3(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim, const Pixel32*) const {
-    out().Write(0, L"*** ERROR *** VBitmap-BitBltXlat3");
+    bridgeLog().Write(0, L"*** ERROR *** VBitmap-BitBltXlat3");
     return false;
 }
 bool VDubBitmap::StretchBltNearestFast(PixDim, PixDim, PixDim, PixDim, const VBitmap*, double, double, double,
                                        double) const {
-    out().Write(0, L"*** ERROR *** VBitmap-StretchBltNearestFast");
+    bridgeLog().Write(0, L"*** ERROR *** VBitmap-StretchBltNearestFast");
     return false;
 }
 bool VDubBitmap::StretchBltBilinearFast(PixDim, PixDim, PixDim, PixDim, const VBitmap*, double, double, double,
                                         double) const {
-    out().Write(0, L"*** ERROR *** VBitmap-StretchBltBilinearFast");
+    bridgeLog().Write(0, L"*** ERROR *** VBitmap-StretchBltBilinearFast");
     return false;
 }
 bool VDubBitmap::Histogram(PixDim, PixDim, PixDim, PixDim, long*, int) const {
-    out().Write(0, L"*** ERROR *** VBitmap-Histogram");
+    bridgeLog().Write(0, L"*** ERROR *** VBitmap-Histogram");
     return false;
 }
 bool VDubBitmap::BitBltFromYUY2(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const {
-    out().Write(0, L"*** ERROR *** BitBltFromYUY2");
+    bridgeLog().Write(0, L"*** ERROR *** BitBltFromYUY2");
     return false;
 }
 bool VDubBitmap::BitBltFromI420(PixDim, PixDim, const VBitmap*, PixDim, PixDim, PixDim, PixDim) const {
-    out().Write(0, L"*** ERROR *** BitBltFromI420");
+    bridgeLog().Write(0, L"*** ERROR *** BitBltFromI420");
     return false;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The VirtualDub filter interface as this system uses it: a binary contract between separately
-// built filter modules and their host. Records are in 32-bit layout, 4-byte fields, no padding.
+// built filter modules and their host. Every record is laid out as the platform compiler lays out
+// the interface for the build's word size: in 32-bit modules 4-byte fields without padding; in
+// 64-bit modules pointers and the bitmap's row spacing and sizes are 8 bytes, with the compiler's
+// natural alignment. The sizes and offsets of both are checked at the end of this file.
 // Filter procedures, the host callback table and the module entry points use __cdecl; VBitmap and
 // IFilterPreview are classes whose virtual functions use the platform's member-function convention.
 // Shared by the bridge (the host side) and by the old-film filter module (a filter).
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32) && !defined(_WIN64)
@@ -24,7 +28,7 @@ class IFilterPreview;
 using VDHwnd = void*;     // HWND
 using VDHModule = void*;  // HMODULE / HINSTANCE
 using PixDim = int32_t;
-using PixOffset = int32_t;
+using PixOffset = intptr_t;  // row spacing and byte sizes: pointer-sized (4 bytes in 32-bit modules, 8 in 64-bit)
 using Pixel32 = uint32_t;
 
 // The platform's BITMAPINFOHEADER (40 bytes).
@@ -63,8 +67,9 @@ using FilterModuleDeinitProc = void(VDCALL*)(FilterModule* fm, const FilterFunct
 
 // ---------------------------------------------------------------------------------------------
 // Scripting (declared by filters, never read by this host).
-struct ScriptValue {  // 16 bytes; the integer lies at byte offset 8
-    uint8_t head[8];
+struct ScriptValue {  // 16 bytes in 32-bit modules (the integer at byte 8), 24 in 64-bit (at byte 16)
+    int32_t type;
+    void* thisPtr;
     int32_t i;
     int32_t pad;
 };
@@ -237,9 +242,14 @@ struct FilterFunctions {
 inline constexpr int kVDFilterVersion = 8;
 inline constexpr int kVDFilterCompatibleVersion = 4;
 
+// ---------------------------------------------------------------------------------------------
+// The binary contract, for both word sizes. A derived record starts right after its base (the
+// platform compiler never places it in the base's tail padding), which the VFBitmap checks pin down.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // offsets of the bitmap classes, which have a table pointer
+#endif
 #if UINTPTR_MAX == 0xFFFFFFFFu
-// The binary contract (checked in the 32-bit build, where the records are used across modules).
-#include <cstddef>
 static_assert(sizeof(FilterModule) == 20);
 static_assert(sizeof(FilterDefinition) == 88, "a filter definition is 88 bytes");
 static_assert(offsetof(FilterDefinition, inst_data_size) == 28);
@@ -259,5 +269,33 @@ static_assert(sizeof(ScriptValue) == 16 && offsetof(ScriptValue, i) == 8);
 static_assert(sizeof(ScriptFunctionDef) == 12);
 static_assert(sizeof(ScriptObject) == 12);
 static_assert(sizeof(VBitmap) == 40, "virtual-table pointer and nine 32-bit fields");
-static_assert(sizeof(VFBitmap) == 48);
+static_assert(offsetof(VBitmap, data) == 4 && offsetof(VBitmap, depth) == 12 && offsetof(VBitmap, w) == 16);
+static_assert(offsetof(VBitmap, pitch) == 24 && offsetof(VBitmap, size) == 32 && offsetof(VBitmap, offset) == 36);
+static_assert(sizeof(VFBitmap) == 48 && offsetof(VFBitmap, dwFlags) == 40 && offsetof(VFBitmap, hdc) == 44);
+#else
+static_assert(sizeof(FilterModule) == 40);
+static_assert(sizeof(FilterDefinition) == 176, "a filter definition is 176 bytes in 64-bit modules");
+static_assert(offsetof(FilterDefinition, inst_data_size) == 56);
+static_assert(offsetof(FilterDefinition, initProc) == 64);
+static_assert(offsetof(FilterDefinition, configProc) == 96);
+static_assert(offsetof(FilterDefinition, startProc) == 112);
+static_assert(offsetof(FilterDefinition, script_obj) == 128);
+static_assert(offsetof(FilterDefinition, fssProc) == 136);
+static_assert(offsetof(FilterDefinition, copyProc) == 168);
+static_assert(sizeof(FilterActivation) == 80);
+static_assert(offsetof(FilterActivation, x1) == 48);
+static_assert(offsetof(FilterActivation, pfsi) == 64);
+static_assert(offsetof(FilterActivation, ifp) == 72);
+static_assert(sizeof(FilterStateInfo) == 24);
+static_assert(sizeof(FilterFunctions) == 72);
+static_assert(sizeof(ScriptValue) == 24 && offsetof(ScriptValue, i) == 16);
+static_assert(sizeof(ScriptFunctionDef) == 24);
+static_assert(sizeof(ScriptObject) == 24);
+static_assert(sizeof(VBitmap) == 72, "table pointer, two pointers, three 32-bit fields, four pointer-sized fields");
+static_assert(offsetof(VBitmap, data) == 8 && offsetof(VBitmap, depth) == 24 && offsetof(VBitmap, w) == 28);
+static_assert(offsetof(VBitmap, pitch) == 40 && offsetof(VBitmap, size) == 56 && offsetof(VBitmap, offset) == 64);
+static_assert(sizeof(VFBitmap) == 88 && offsetof(VFBitmap, dwFlags) == 72 && offsetof(VFBitmap, hdc) == 80);
+#endif
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
 #endif

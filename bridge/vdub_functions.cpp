@@ -11,10 +11,9 @@ namespace {
 
 uint32_t gEnabledFeatures = 0;
 
-SilentLog& out() { return bridgeLog(); }
 
 FilterDefinition* VDCALL addFilter(FilterModule* fm, FilterDefinition* fd, int fd_len) {
-    out().Write(0, L"VDF-FilterAdd");
+    bridgeLog().Write(0, L"VDF-FilterAdd");
     if (fm == nullptr || fm->next == nullptr) return nullptr;
     FilterDefinitionCopy& copy = VDubModuleInstance::fromModule(fm)->definition;
     std::memset(&copy.def, 0, sizeof copy.def);
@@ -38,12 +37,12 @@ FilterDefinition* VDCALL addFilter(FilterModule* fm, FilterDefinition* fd, int f
 void VDCALL removeFilter(FilterDefinition*) {}
 
 bool VDCALL isFPUEnabled() {
-    out().Write(0, L"isFPUenabled");
+    bridgeLog().Write(0, L"isFPUenabled");
     return (gEnabledFeatures & kCpuHasFpu) != 0;
 }
 
 bool VDCALL isMMXEnabled() {
-    out().Write(0, L"isMMXenabled");
+    bridgeLog().Write(0, L"isMMXenabled");
     return (gEnabledFeatures & kCpuHasMmx) != 0;
 }
 
@@ -53,22 +52,22 @@ void VDCALL InitVTables(FilterVTbls* tables) {
     tables->pvtblVBitmap = *reinterpret_cast<void**>(&prototype);
 }
 
-void VDCALL ExceptOutOfMemory() { out().Write(0, L"FilterThrowExceptMemory"); }
+void VDCALL ExceptOutOfMemory() { bridgeLog().Write(0, L"FilterThrowExceptMemory"); }
 
 void VDCALL Except(const char* format, ...) {
     // The filter's text is logged as written; its arguments are not expanded.
     std::wstring text;
     for (const char* c = format; c != nullptr && *c != '\0'; ++c) text.push_back(wchar_t(static_cast<unsigned char>(*c)));
-    out().Write(0, L"FilterThrowExcept: %ls", text.c_str());
+    bridgeLog().Write(0, L"FilterThrowExcept: %ls", text.c_str());
 }
 
 long VDCALL getCPUFlags() {
-    out().Write(0, L"FilterGetCPUFlags");
+    bridgeLog().Write(0, L"FilterGetCPUFlags");
     return long(gEnabledFeatures);
 }
 
 long VDCALL getHostVersionInfo(char* buf, int len) {
-    out().Write(0, L"FilterGetHostVersionInfo");
+    bridgeLog().Write(0, L"FilterGetHostVersionInfo");
     if (buf != nullptr && len > 0) {
         const size_t n = std::min(std::strlen(kHostVersionText), size_t(len) - 1);
         std::memcpy(buf, kHostVersionText, n);

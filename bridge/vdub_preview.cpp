@@ -4,36 +4,35 @@
 #include "bridge/vdub_host.h"
 
 namespace {
-SilentLog& out() { return bridgeLog(); }
 FilterPreview::ButtonTextSetter gSetButtonText = nullptr;
 }  // namespace
 
 void FilterPreview::setButtonTextSetter(ButtonTextSetter setter) { gSetButtonText = setter; }
 
 void FilterPreview::SetButtonCallback(FilterPreviewButtonCallback callback, void* data) {
-    out().Write(0, L"SetButtonCallback");
+    bridgeLog().Write(0, L"SetButtonCallback");
     buttonCallback_ = callback;
     buttonData_ = data;
 }
 
 void FilterPreview::SetSampleCallback(FilterPreviewSampleCallback callback, void* data) {
-    out().Write(9, L"SetSampleCallback");
+    bridgeLog().Write(9, L"SetSampleCallback");
     sampleCallback_ = callback;
     sampleData_ = data;
 }
 
 bool FilterPreview::isPreviewEnabled() {
-    out().Write(0, L"isPreviewEnabled");
+    bridgeLog().Write(0, L"isPreviewEnabled");
     return true;
 }
 
 void FilterPreview::Toggle(VDHwnd parent) {
-    out().Write(0, L"Toggle");
+    bridgeLog().Write(0, L"Toggle");
     Display(parent, !shown());
 }
 
 void FilterPreview::Display(VDHwnd parent, bool show) {
-    out().Write(0, L"Display");
+    bridgeLog().Write(0, L"Display");
     if (show == shown()) return;
     if (shown()) {
         previewWindow_ = nullptr;
@@ -49,27 +48,27 @@ void FilterPreview::Display(VDHwnd parent, bool show) {
 }
 
 void FilterPreview::RedoFrame() {
-    out().Write(0, L"RedoFrame");
+    bridgeLog().Write(0, L"RedoFrame");
     RedoSystem();
 }
 
-void FilterPreview::RedoSystem() { out().Write(0, L"RedoSystem"); }
-void FilterPreview::UndoSystem() { out().Write(0, L"UndoSystem"); }
+void FilterPreview::RedoSystem() { bridgeLog().Write(0, L"RedoSystem"); }
+void FilterPreview::UndoSystem() { bridgeLog().Write(0, L"UndoSystem"); }
 
 void FilterPreview::InitButton(VDHwnd button) {
-    out().Write(0, L"InitButton");
+    bridgeLog().Write(0, L"InitButton");
     button_ = button;
 }
 
-void FilterPreview::Close() { out().Write(0, L"Close"); }
+void FilterPreview::Close() { bridgeLog().Write(0, L"Close"); }
 
 bool FilterPreview::SampleCurrentFrame() {
-    out().Write(0, L"SampleCurrentFrame");
+    bridgeLog().Write(0, L"SampleCurrentFrame");
     return false;
 }
 
 long FilterPreview::SampleFrames() {
-    out().Write(0, L"SampleFrames");
+    bridgeLog().Write(0, L"SampleFrames");
     return 0;
 }
 

@@ -42,13 +42,20 @@ function(fx_add_test)
   endif()
 endfunction()
 
-# fx_plugin(target OUTPUT_NAME name SUFFIX .fex DEF file.def SOURCES ... LIBS ...)
-# A shipped Windows library with its final file name (no "lib" prefix) and its exports from a .def file.
+# fx_plugin(target OUTPUT_NAME name SUFFIX .fex [DEF file.def] SOURCES ... [LIBS ...] [DEFINITIONS ...]
+#           [OUTPUT_DIRECTORY dir])
+# A Windows plug-in or filter module, shipped or built for tests, with its final file name (no "lib"
+# prefix). Its exports come from the .def file, or without one from the sources' dllexport marks.
+# DEFINITIONS are compile definitions of this library; OUTPUT_DIRECTORY puts it elsewhere than out/.
 function(fx_plugin target)
-  cmake_parse_arguments(P "" "OUTPUT_NAME;SUFFIX;DEF" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT_NAME;SUFFIX;DEF;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   add_library(${target} SHARED ${P_SOURCES} ${P_DEF})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${P_OUTPUT_NAME} SUFFIX ${P_SUFFIX})
+  if(P_OUTPUT_DIRECTORY)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY})
+  endif()
   target_link_libraries(${target} PRIVATE ${P_LIBS})
+  target_compile_definitions(${target} PRIVATE ${P_DEFINITIONS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   # No import library: nothing links against a plug-in.
   target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)

@@ -82,13 +82,17 @@ DiagnosticLog::~DiagnosticLog() {
 }
 
 void DiagnosticLog::Write(int number, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteV(number, format, args);
+    va_end(args);
+}
+
+void DiagnosticLog::WriteV(int number, const wchar_t* format, va_list args) {
     if (!enabled_ || !file_) return;
     FILE* f = static_cast<FILE*>(file_);
     lock(lock_);
-    va_list args;
-    va_start(args, format);
     std::wstring message = formatLogMessage(format, args);
-    va_end(args);
     std::string bytes = toLogBytes(buildLogLine(localClock(), number, message));
     // Past the size limit the stream is flushed and set back to its start; the file is open for
     // appending, so lines still land at its end (the log is never truncated by the program).
@@ -97,5 +101,12 @@ void DiagnosticLog::Write(int number, const wchar_t* format, ...) {
         std::fseek(f, 0, SEEK_SET);
     }
     std::fwrite(bytes.data(), 1, bytes.size(), f);
+    unlock(lock_);
+}
+
+void DiagnosticLog::flush() {
+    if (!file_) return;
+    lock(lock_);
+    std::fflush(static_cast<FILE*>(file_));
     unlock(lock_);
 }

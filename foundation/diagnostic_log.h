@@ -6,9 +6,8 @@
 // A name longer than 3 characters whose second character is not ':' is placed next to the host
 // program; otherwise the name is the path. Lines are written only while the log is switched on
 // (setSwitch: 1 on, 2 off, 0 unchanged; off when constructed). Whole lines are serialised.
-//
-// SilentLog has the same interface and does nothing: no file, no line.
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +19,8 @@ public:
     DiagnosticLog& operator=(const DiagnosticLog&) = delete;
 
     void Write(int number, const wchar_t* format, ...);
+    void WriteV(int number, const wchar_t* format, va_list args);
+    void flush();  // what was written so far reaches the file
     void DumpData(int, const void*, int) {}
     void SetLevel(int) {}
 
@@ -40,12 +41,4 @@ private:
     int32_t sizeLimit_;
     std::wstring path_;
     std::atomic<bool> enabled_{false};
-};
-
-class SilentLog {
-public:
-    SilentLog(const wchar_t*, bool, int32_t) {}
-    void Write(int, const wchar_t*, ...) {}
-    void DumpData(int, const void*, int) {}
-    void SetLevel(int) {}
 };

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Steps 2 and 3 of every adder: a new parameter of `kind` with its name and id.
+// What every adder does first: the factory makes a parameter of `kind`, which gets its name and id.
 int32_t createParameter(IFxParamSet* set, IFxParamFactory* factory, int32_t kind, const FxChar* name, int32_t id,
                         FxRef<IFxParameter>& parameter) {
     if (!set || !factory) return kFxFailed;
@@ -23,7 +23,7 @@ int32_t query(IFxUnknown* from, const FxGuid& iid, FxRef<I>& out) {
     return status;
 }
 
-// Step 4 for Long and Double: step, minimum, maximum, second minimum, second maximum, in this order.
+// The range of a Long or Double: step, minimum, maximum, second minimum, second maximum, in this order.
 // A second minimum of exactly -1 puts the minimum and maximum in place of the second range.
 template <typename T>
 int32_t setRange(IFxParameter* parameter, const FxGuid& iid, T step, T minimum, T maximum, T secondMinimum,
@@ -44,7 +44,8 @@ int32_t setRange(IFxParameter* parameter, const FxGuid& iid, T step, T minimum, 
 
 using ValueAccessor = int32_t (FXCALL IFxParameter::*)(const FxGuid*, void**);
 
-// Step 5: the current value, then the default value, through the kind's value interface.
+// What every adder does last: the current value, then the default value, through the kind's value
+// interface.
 template <typename I, typename Setter>
 int32_t setValues(IFxParameter* parameter, const FxGuid& iid, Setter set) {
     for (ValueAccessor accessor : {&IFxParameter::CurrentValue, &IFxParameter::DefaultValue}) {

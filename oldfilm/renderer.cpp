@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "oldfilm/film_random.h"
@@ -93,12 +94,18 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     const int shiftChoice = filmRandom() % 3;
 
     // 2, 3. Frame-rate decision; a held frame repeats the last new one and does nothing else.
-    // Before any new frame of this size has been held, a held frame is rendered as a new one.
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (!isNewFrame(settings, p.fpsMode) && state.heldPixels >= pixels) {
+    const bool isNew = isNewFrame(settings, p.fpsMode);
+    if (!isNew && state.heldPixels >= pixels) {
         copyRows(dst, state.holdBuffer.data());
         return;
     }
+    // A held frame with nothing of its size held (a run that starts within the cycle) shows the
+    // picture a new frame would, and holds it; but the film goes on as after any held frame: the
+    // generator and the scratch lines are put back to where the shift draw left them.
+    const uint32_t randomAfterShift = filmRandomState();
+    LineSlot linesAfterShift[kLineSlots];
+    std::copy(std::begin(state.lines), std::end(state.lines), linesAfterShift);
 
     // 4. Main pass.
     renderMainPass(state, src, dst, p, shiftChoice, worker);
@@ -116,6 +123,11 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
 
     // 11. Hold the new frame for the frames that repeat it.
     if (p.fpsMode != 0) holdFrame(state, dst);
+
+    if (!isNew) {
+        filmRandomState() = randomAfterShift;
+        std::copy(std::begin(linesAfterShift), std::end(linesAfterShift), state.lines);
+    }
 }
 
 uint32_t softSubtract(uint32_t pixel, float d) {

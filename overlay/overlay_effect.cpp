@@ -1,15 +1,12 @@
 #include "overlay/overlay_effect.h"
 
-#include <cstring>
-
+#include "foundation/effect_glue.h"
 #include "foundation/host_time.h"
 #include "foundation/param_set.h"
 #include "foundation/render_dump.h"
 #include "overlay/draw.h"
 
 namespace {
-
-bool sameGuid(const FxGuid& a, const FxGuid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 OverlayParamValues readParameters(IFxParamSet* set) {
     ParamSetReader reader(set);
@@ -33,20 +30,14 @@ PixelBuffer outputBuffer(IFxImage* image) {
 
 }  // namespace
 
-IFxImage* firstInputImage(const FxInputList* inputs) {
-    if (!inputs || !inputs->first || inputs->last <= inputs->first) return nullptr;
-    IFxImageRef* ref = *inputs->first;
-    return ref ? ref->GetImage() : nullptr;
-}
-
 void* OverlayEffect::findInterface(const FxGuid& iid) {
-    if (sameGuid(iid, IID_FxBase) || sameGuid(iid, IID_FxEffect)) return fxAs<IFxEffect>(this);
-    if (sameGuid(iid, IID_FxCapability)) return fxAs<IFxCapability>(this);
+    if (iid == IID_FxBase || iid == IID_FxEffect) return fxAs<IFxEffect>(this);
+    if (iid == IID_FxCapability) return fxAs<IFxCapability>(this);
     return nullptr;
 }
 
 FxBool FXCALL OverlayEffect::Supports(const FxGuid* capability) {
-    return capability && sameGuid(*capability, CAP_FxSupported) ? 1 : 0;
+    return capability && *capability == CAP_FxSupported ? 1 : 0;
 }
 
 int32_t FXCALL OverlayEffect::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
@@ -58,12 +49,7 @@ int32_t FXCALL OverlayEffect::AllocateParameterSet(IFxParamSet* set, IFxParamFac
 
 int32_t FXCALL OverlayEffect::ProcessBegin(IFxImageRef** output, const FxInputList* inputs, IFxParamSet*,
                                            IFxRenderSettings*, IFxImageAllocator* allocator) {
-    IFxImage* source = firstInputImage(inputs);
-    if (!source) return kFxNoSourceImage;
-    if (!output || !allocator) return kFxFailed;
-    FxRef<IFxUnknown> format;
-    source->GetFormat(&IID_FxImageFormat, format.put());
-    return allocator->CreateImage(&IID_FxOutputAlloc, output, format.get(), kFxAllocArg1, kFxAllocArg2);
+    return createOutputLikeSource(output, inputs, allocator);
 }
 
 int32_t FXCALL OverlayEffect::Process(IFxImageRef* output, const FxInputList* inputs, IFxParamSet* set,
@@ -95,13 +81,7 @@ int32_t FXCALL OverlayEffect::Process(IFxImageRef* output, const FxInputList* in
 
 int32_t FXCALL registerOverlayEffect(IFxRegistrar* registrar, IFxEffectDescriptor* descriptor) {
     if (!registrar || !descriptor) return kFxFailed;
-    descriptor->SetVendor(L"Mossvale's VD-Filter");
-    descriptor->SetName(L"Orlenta");
-    descriptor->SetGuid(&GUID_OrlentaEffect);
-    descriptor->SetVersion(L"1.0");
-    descriptor->SetScalar(1.0);
-    FxRef<IFxDescriptorOptions> options = fxQuery<IFxDescriptorOptions>(descriptor, IID_FxDescriptorOptions);
-    if (options) options->SetOptions(1, 0, 0);
-    descriptor->SetCounts(1, 4);
+    describeEffect(descriptor,
+                   EffectIdentity{L"Orlenta", nullptr, &GUID_OrlentaEffect, /*scalarBeforeOptions=*/true});
     return registrar->RegisterEffect(descriptor);
 }

@@ -31,6 +31,3 @@ private:
 
 // Describes the one overlay effect to the host and registers it.
 int32_t FXCALL registerOverlayEffect(IFxRegistrar* registrar, IFxEffectDescriptor* descriptor);
-
-// The image of the first input, or null when the list is missing, empty or its entry has none.
-IFxImage* firstInputImage(const FxInputList* inputs);

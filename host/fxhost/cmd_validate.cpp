@@ -1,8 +1,12 @@
 // fxhost validate PLUGIN [--json] [--timeout SECONDS]: runs every check of validate_checks.cpp on a
 // plug-in, each in a child process (fxhost's hidden "validate-check" command), so that a plug-in
-// that crashes or hangs is reported as a failure of that check and the run goes on.
+// that crashes or hangs is reported as a failure of that check and the run goes on. Each child runs
+// with the plug-in's diagnostic log switched on (foundation/diagnostic_channel.h), so that a fault
+// of a filter that the plug-in contained fails the check too.
 #include <cstdio>
 
+#include "foundation/diagnostic_channel.h"
+#include "host/frame_io.h"
 #include "host/fxhost/validate.h"
 
 namespace {
@@ -30,9 +34,25 @@ std::string lastLine(const std::string& output, std::string& tag) {
     return line.size() > 5 ? line.substr(5) : "";
 }
 
+// The first line of a diagnostic log that reports a filter's fault, from its mark on; "" when none.
+std::string firstFaultLine(const std::string& log) {
+    const size_t at = log.find(kFilterFaultMark);
+    if (at == std::string::npos) return "";
+    const size_t end = log.find_first_of("\r\n", at);
+    return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 Outcome runCheck(const ValidateCheck& check, const std::string& plugin, unsigned timeoutMs) {
     Outcome o{&check, "fail", ""};
+    const std::string log = newTemporaryFile();
+    setEnvironmentVariable(kDiagnosticLogVariable, log);
     ChildResult child = runSelf({"validate-check", plugin, check.name}, timeoutMs);
+    setEnvironmentVariable(kDiagnosticLogVariable, "");
+    std::vector<uint8_t> bytes;
+    std::string unread;
+    const std::string fault =
+        !log.empty() && readWholeFile(log, bytes, unread) ? firstFaultLine(std::string(bytes.begin(), bytes.end())) : "";
+    if (!log.empty()) removeFile(log);
     std::string tag;
     std::string line = lastLine(child.output, tag);
     char code[16];
@@ -41,6 +61,8 @@ Outcome runCheck(const ValidateCheck& check, const std::string& plugin, unsigned
         o.detail = child.output;
     } else if (child.timedOut) {
         o.detail = "did not finish within " + std::to_string(timeoutMs / 1000) + " s";
+    } else if (child.exitCode == 0 && tag == "PASS " && !fault.empty()) {
+        o.detail = "a filter faulted and the plug-in went on: \"" + fault + "\"";
     } else if (child.exitCode == 0 && tag == "PASS ") {
         o.result = "pass";
         o.detail = line;

@@ -88,6 +88,10 @@ struct ChildResult {
 ChildResult runSelf(const std::vector<std::string>& args, unsigned timeoutMs);
 // In a child: an unhandled exception ends the process with its code, without any dialog.
 void prepareChildProcess();
+// A new empty file in the system's temporary folder, by its path; "" when none can be made.
+std::string newTemporaryFile();
+// Sets a variable of this process's environment, which child processes inherit; "" removes it.
+void setEnvironmentVariable(const char* name, const std::string& value);
 // Whether the library at `path` exports `name` (loads the library).
 bool libraryExports(const std::string& path, const char* name);
 std::vector<std::string> commandLineArguments(int argc, char** argv);  // UTF-8

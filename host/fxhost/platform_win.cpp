@@ -1,4 +1,5 @@
-// Windows glue of fxhost: UTF-8 arguments and binary standard streams.
+// Windows glue of fxhost: UTF-8 arguments, binary standard streams, temporary files and the
+// environment.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -26,4 +27,16 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
 void setBinaryStdio() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+}
+
+std::string newTemporaryFile() {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t path[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+    if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"fxh", 0, path) == 0) return std::string();
+    return toUtf8(path);
+}
+
+void setEnvironmentVariable(const char* name, const std::string& value) {
+    SetEnvironmentVariableW(fromUtf8(name).c_str(), value.empty() ? nullptr : fromUtf8(value).c_str());
 }

@@ -1,5 +1,6 @@
 #include "tests/bridge_effects/effects_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "bridge/discovery.h"
@@ -48,6 +49,21 @@ void prepareBridgeFolder() {
                   FALSE);
     }
     runDiscovery(GetModuleHandleW(nullptr), to + L"\\Korvex.fex");
+}
+
+std::wstring bridgeLogPath() { return effectsFolder() + L"\\bridge_log.txt"; }
+
+std::string takeBridgeLog() {
+    static long read = 0;
+    std::string text;
+    FILE* f = _wfopen(bridgeLogPath().c_str(), L"rb");
+    if (!f) return text;
+    std::fseek(f, read, SEEK_SET);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    read += long(text.size());
+    return text;
 }
 
 ProbeJournal* journalOf(const char* name) {

@@ -23,12 +23,20 @@ inline constexpr ProbeModule kProbeModules[] = {
     {"probe_custom", 1},  {"probe_inplace", 2}, {"probe_highres", 3}, {"probe_nopreview", 4},
     {"probe_startfrm", 5}, {"probe_initscn", 6}, {"probe_single", 7}, {"probe_force", 8},
     {"probe_window", 9},  {"probe_studio", 10}, {"probe_liquid", 11}, {"bare", 12},
+    // Init data that raises in initProc, or in paramProc, from the start; a copy for the
+    // floating-point tests (a module's changed floating-point state is reported once).
+    {"probe_initfault", 13}, {"probe_paramfault", 14}, {"probe_fpu", 15},
 };
 
 FxGuid probeGuid(int number);
 const std::wstring& effectsFolder();
 // Lays out the folder and runs discovery (once per process).
 void prepareBridgeFolder();
+// The bridge's diagnostic log in the folder. A test program that reads it points KORVEX_LOG there
+// before the bridge first logs (the log is silent otherwise); takeBridgeLog gives what the bridge
+// wrote since the last call.
+std::wstring bridgeLogPath();
+std::string takeBridgeLog();
 // The journal of the probe copy `name` as loaded by discovery.
 ProbeJournal* journalOf(const char* name);
 PluginLibrary& bridgePlugin();

@@ -66,8 +66,10 @@ TEST_F(Pipeline, PoliciesPerFrame) {
     const Case cases[] = {
         // HighResOnly: a 352-pixel preview is passed through, yet its scene event is consumed.
         {"probe_highres", {{352, 0}, {720, 1}, {720, 0}}, " | run | start run"},
-        // NoPreviewOnHighRes: previews run until a high-resolution frame 0 starts a high-res sequence.
-        {"probe_nopreview", {{352, 0}, {352, 1}, {720, 0}, {352, 2}, {720, 3}}, "start run | run | end start run |  | run"},
+        // NoPreviewOnHighRes: previews run until a high-resolution frame 0 starts a high-res sequence
+        // (a frame of another size: the filter is restarted with paramProc in between).
+        {"probe_nopreview", {{352, 0}, {352, 1}, {720, 0}, {352, 2}, {720, 3}},
+         "start run | run | end param start run |  | run"},
         {"probe_startfrm", {{720, 5}, {720, 6}, {720, 7}}, "start run | end start run | end start run"},
         {"probe_initscn", {{720, 0}, {720, 1}, {720, 0}}, "deinit init start run | run | deinit init end start run"},
     };
@@ -100,7 +102,7 @@ TEST_F(Pipeline, PassedThroughFrameIsTheSourceUnchanged) {
     EXPECT_EQ(source->copyModes, std::vector<int32_t>{kFxCopyPixels});
 }
 
-TEST_F(Pipeline, RaisingRunProcIsCaughtAndTheFrameGoesOn) {
+TEST_F(Pipeline, RaisingRunProcIsCaughtAndTheFrameIsPassedThrough) {
     for (uint32_t raise : {kProbeThrowText, kProbeThrowInt, kProbeFault}) {
         CallTrace trace("probe_custom");
         auto e = make("probe_custom");
@@ -109,7 +111,7 @@ TEST_F(Pipeline, RaisingRunProcIsCaughtAndTheFrameGoesOn) {
         source->fill(0x80FFFFFFu);
         FrameResult first = e->renderFrame(source, 0);
         ASSERT_TRUE(first.ok) << first.error;
-        EXPECT_EQ(first.output->pixel(0, 0) >> 24, 0x80u) << "the write-back still carries the alpha";
+        EXPECT_EQ(first.output->pixel(0, 0), 0x80FFFFFFu) << "the source, passed through";
         FrameResult second = e->renderFrame(source, 1);
         ASSERT_TRUE(second.ok) << second.error;
         EXPECT_EQ(second.output->pixel(3, 1), 0x80000000u) << "the next frame runs normally";

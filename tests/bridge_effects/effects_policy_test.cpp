@@ -40,12 +40,13 @@ TEST(EffectsPolicy, SequenceAndSceneOnOneFrameStartAndReadOnce) {
     PipelineEvents ev;
     ev.sequenceStartPending = true;  // StartSequence
     FrameDecision d = decideFrame(ev, EffectSettings{}, 720, 0);
-    EXPECT_TRUE(d.run && d.doStart && d.doRead);
+    EXPECT_TRUE(d.run && d.doStart && d.doRead && d.sequenceBegins);
     EXPECT_FALSE(d.doInit);
     EXPECT_FALSE(ev.sequenceStartPending || ev.sceneStart || ev.paramsChanged);
     EXPECT_TRUE(ev.highResSequence);
     // The next frames raise nothing.
     EXPECT_EQ(code(decideFrame(ev, EffectSettings{}, 720, 1)), ".");
+    EXPECT_FALSE(decideFrame(ev, EffectSettings{}, 720, 0).sequenceBegins) << "a scene within the sequence";
 }
 
 struct PolicyCase {

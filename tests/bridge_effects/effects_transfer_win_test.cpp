@@ -127,6 +127,16 @@ TEST_F(Transfer, ProcessBeginRefusesInputsWithoutAnImage) {
     EXPECT_EQ(e->renderFrame(std::vector<HostImage*>{}, 0).beginStatus, kFxNoSourceImage);
     e->allocator().failStatus = 77;
     EXPECT_EQ(e->renderFrame(image(4, 4), 0).beginStatus, 77);
+    e->allocator().failStatus = 0;
+    // A list whose end lies before its first element is empty as well: nothing is read from it.
+    HostImageRef* ref = host.scope().make<HostImageRef>(image(4, 4));
+    ref->hostAddRef();
+    IFxImageRef* refs[2] = {nullptr, ref};
+    FxInputList backwards{refs + 1, refs, refs + 2};
+    IFxImageRef* out = nullptr;
+    EXPECT_EQ(e->effect()->ProcessBegin(&out, &backwards, &e->paramSet(), &e->renderSettings(), &e->allocator()),
+              kFxNoSourceImage);
+    EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace

@@ -303,6 +303,59 @@ TEST(OldFilmFrameRate, HeldFrameBeforeAnyNewFrameIsRenderedAsNew) {
     EXPECT_EQ(held.frameCounter, 0);
 }
 
+// A run as the film defines the frame-rate reduction: a new frame is rendered as every frame is in
+// mode 0, and a held frame takes its shift draw and repeats the last new frame; nothing else happens
+// in it. Frames held before the first new one have no defined picture: they are left out (empty).
+std::vector<Picture> referenceRun(OldFilmSettings s, int frames, int w, int h) {
+    OldFilmState state;
+    OldFilmSettings everyFrame = s;
+    everyFrame.fpsMode = 0;
+    const FpsCycle& cycle = kFpsCycles[s.fpsMode];
+    filmRandomState() = 1;
+    std::vector<Picture> out;
+    Picture last(0, 0);
+    for (int f = 0; f < frames; ++f) {
+        const int c = s.frameCounter;
+        s.frameCounter = (c + 1) % cycle.length;
+        if (cycle.newAt[c]) {
+            Picture src = makeClipFrame(w, h, f);
+            Picture dst(w, h, 0, 0x55555555u);
+            renderOldFilm(state, src.data(), src.pitchBytes(), dst.data(), dst.pitchBytes(), w, h, everyFrame);
+            last = dst;
+        } else {
+            filmRandom();
+        }
+        out.push_back(last);
+    }
+    return out;
+}
+
+TEST(OldFilmFrameRate, RunStartedWithinTheCycleMatchesTheDefinitionFromItsFirstNewFrame) {
+    const int w = 40, h = 30, frames = 12;
+    for (int mode = 1; mode < kFpsModeCount; ++mode)
+        for (int start = 1; start < kFpsCycles[mode].length; ++start) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", counter " << start);
+            OldFilmSettings s = presetSettings(1);
+            s.lineChance = 100;  // lines start at once: the line table matters from the first frame
+            s.fpsMode = static_cast<uint8_t>(mode);
+            s.frameCounter = start;
+            std::vector<Picture> want = referenceRun(s, frames, w, h);
+
+            OldFilmState state;
+            filmRandomState() = 1;
+            for (int f = 0; f < frames; ++f) {
+                Picture src = makeClipFrame(w, h, f);
+                Picture dst(w, h, 0, 0x55555555u);
+                renderOldFilm(state, src.data(), src.pitchBytes(), dst.data(), dst.pitchBytes(), w, h, s);
+                if (want[f].width == 0) {  // before the first new frame: the film's look, not the fill
+                    EXPECT_NE(dst.at(w / 2, h / 2), 0x55555555u) << "frame " << f;
+                    continue;
+                }
+                EXPECT_TRUE(samePixels(dst, want[f])) << "frame " << f;
+            }
+        }
+}
+
 TEST(OldFilmFrameRate, LargerFrameRemakesTheHoldBuffer) {
     OldFilmState state;
     OldFilmSettings s = presetSettings(2);  // half frame rate

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# validate_misbehaving_test.sh LAUNCHER FXHOST_EXE KORVEX ENTRY_FAULT_MODULE SIZED FAULTING THROWING_START FPU
+# fxhost validate with one misbehaving filter module at a time beside the bridge. A filter that
+# sizes its buffers in startProc passes every check; one that faults, throws or leaves the
+# floating-point state changed fails the checks that reach it, quoting the bridge's error line;
+# validate itself never crashes and always ends with its summary.
+set -uo pipefail
+launcher=$(readlink -f "$1")
+export FXHOST_EXE=$(readlink -f "$2")
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+korvex=$(readlink -f "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# validate_beside MODULE: runs validate on a bridge with only MODULE beside it; sets $out and $status.
+validate_beside() {
+  rm -rf bridge && mkdir bridge
+  cp "$korvex" "$(dirname "$korvex")/Korvex.XML" "$1" bridge/
+  out=$("$launcher" validate bridge/Korvex.fex); status=$?
+  echo "== $(basename "$1")"; echo "$out"
+  grep -Eq '^13 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "$(basename "$1"): no summary"
+  ! grep -q 'crashed' <<<"$out" || fail "$(basename "$1"): a check crashed"
+}
+
+# A filter sized in startProc: frames of every size reach it only after a restart.
+validate_beside "$5"
+[ $status = 0 ] || fail "sized: validate exited $status"
+grep -Eq '^pass  sizes ' <<<"$out" || fail "sized: the sizes check did not pass"
+grep -Eq '^pass  instances ' <<<"$out" || fail "sized: the instances check did not pass"
+
+# expect_quoted MODULE NAME LINE: every check that renders fails, quoting the error line that starts
+# with LINE (frame numbers and widths differ from check to check).
+expect_quoted() {
+  validate_beside "$1"
+  [ $status = 1 ] || fail "$2: validate exited $status, not 1"
+  for check in references sizes instances; do
+    grep "^FAIL  $check " <<<"$out" | grep -Fq "went on: \"$3" || fail "$2: the $check check does not quote \"$3\""
+  done
+  grep -Eq '^pass  exports ' <<<"$out" || fail "$2: the exports check should pass"
+}
+expect_quoted "$6" faulting '**** ERROR **** VDF-RunProc-E:F='
+expect_quoted "$7" "throwing start" '**** ERROR **** VDF-StartProc-E:F='
+grep "^FAIL  references " <<<"$out" | grep -Fq 'W=64 - M=probe says no"' || fail "throwing start: no thrown text"
+expect_quoted "$8" "floating point" \
+  '**** ERROR **** VDF-FPU: the filter "Probe" left the floating-point state changed (MXCSR); restored"'
+# A module whose entry point crashes is left out; the fault is reported all the same.
+expect_quoted "$4" "entry point" '**** ERROR **** VDF-ModuleInit: '
+
+[ $failures = 0 ] && echo "validate reported every misbehaving module"
+exit $((failures > 0))
