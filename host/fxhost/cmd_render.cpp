@@ -207,7 +207,7 @@ std::pair<int32_t, std::string> splitAssignment(const std::string& text, const c
 int runRender(const std::vector<std::string>& args) {
     Options options(args, 2,
                     {"size", "frames", "first-frame", "rate", "origin", "pitch-pad", "in", "out", "format", "set",
-                     "opaque"},
+                     "opaque", "clock"},
                     {"no-sequence", "progress"}, commands()[2].usage);
     if (!options.has("size")) throw FxhostError("render needs --size WxH", 2);
     Size size = parseSize(options.value("size"));
@@ -227,8 +227,11 @@ int runRender(const std::vector<std::string>& args) {
     std::string out = options.value("out", "-");
     std::string format = options.value("format", endsWithPng(out) ? "png" : "bgra");
     if (format != "bgra" && format != "png") throw FxhostError("--format must be bgra or png, not \"" + format + "\"", 2);
+    LocalClock clock;
+    if (options.has("clock")) clock = parseClock(options.value("clock"));
 
     LoadedEffect loaded = chooseEffect(options.positional(0), options.positional(1));
+    if (options.has("clock")) fixPluginClock(options.positional(0), clock);
     auto effect = startEffect(loaded);
     std::string error;
     for (const std::string& s : options.values("set")) {
