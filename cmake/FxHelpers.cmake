@@ -13,7 +13,7 @@ function(fx_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest_main gtest)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${FX_TEST_TIMEOUT})
   # Windows test programs run under Wine ("wine"); those that open windows also need a display.
   set(labels "")
   if(FX_WIN32)
