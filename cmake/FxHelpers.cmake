@@ -13,7 +13,7 @@ function(fx_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest_main gtest)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${FX_TEST_TIMEOUT})
   # Windows test programs run under Wine ("wine"); those that open windows also need a display.
   set(labels "")
   if(FX_WIN32)
@@ -25,20 +25,12 @@ function(fx_add_test)
   if(labels)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}")
   endif()
-  # Windows that tests open live in a Wine prefix of their own (prepared by scripts/setup), whose
-  # desktop starts on the display of the run: a Wine server kept alive for the shared prefix may hold
-  # a desktop on a display that is gone.
+  # Windows that tests open live in a Wine prefix of their own (the "-display" twin that scripts/setup
+  # prepares beside the shared one; scripts/wine-run picks it), whose desktop starts on the display
+  # of the run: a Wine server kept alive for the shared prefix may hold a desktop on a display that
+  # is gone.
   if(T_DISPLAY AND FX_WIN32)
-    set(prefix64 "$ENV{FX_WINEPREFIX64}")
-    if(NOT prefix64)
-      set(prefix64 "$ENV{HOME}/.wine-fx64")
-    endif()
-    set(prefix32 "$ENV{FX_WINEPREFIX32}")
-    if(NOT prefix32)
-      set(prefix32 "$ENV{HOME}/.wine")
-    endif()
-    set_tests_properties(${T_NAME} PROPERTIES
-      ENVIRONMENT "FX_WINEPREFIX64=${prefix64}-display;FX_WINEPREFIX32=${prefix32}-display")
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "FX_WINE_DISPLAY=1")
   endif()
 endfunction()
 

@@ -218,7 +218,7 @@ void warnUnreadOpaque(const std::vector<OpaqueOption>& opaque, bool sequence, in
 int runRender(const std::vector<std::string>& args) {
     Options options(args, 2,
                     {"size", "frames", "first-frame", "rate", "origin", "pitch-pad", "in", "out", "format", "set",
-                     "opaque"},
+                     "opaque", "clock"},
                     {"no-sequence", "progress"}, commands()[2].usage);
     if (!options.has("size")) throw FxhostError("render needs --size WxH", 2);
     Size size = parseSize(options.value("size"));
@@ -238,8 +238,11 @@ int runRender(const std::vector<std::string>& args) {
     std::string out = options.value("out", "-");
     std::string format = options.value("format", endsWithPng(out) ? "png" : "bgra");
     if (format != "bgra" && format != "png") throw FxhostError("--format must be bgra or png, not \"" + format + "\"", 2);
+    LocalClock clock;
+    if (options.has("clock")) clock = parseClock(options.value("clock"));
 
     LoadedEffect loaded = chooseEffect(options.positional(0), options.positional(1));
+    if (options.has("clock")) fixPluginClock(options.positional(0), clock);
     auto effect = startEffect(loaded);
     const std::vector<OpaqueOption> opaque = applyParameterOptions(*effect, options);
 

@@ -15,7 +15,8 @@ const std::vector<Command>& commands() {
         {"render",
          "fxhost render PLUGIN EFFECT --size WxH [--frames N] [--first-frame K] [--rate NUM/DEN]\n"
          "              [--origin top|bottom] [--pitch-pad BYTES] [--in FILE|-] [--out FILE|-] [--format bgra|png]\n"
-         "              [--set ID=VALUE]... [--opaque ID=FILE]... [--no-sequence] [--progress]",
+         "              [--set ID=VALUE]... [--opaque ID=FILE]... [--no-sequence] [--progress]\n"
+         "              [--clock \"YYYY-MM-DD HH:MM:SS\"]",
          runRender},
         {"dialog", "fxhost dialog PLUGIN EFFECT [--opaque ID=FILE]... [--save ID=FILE]", runDialog},
         {"bench",

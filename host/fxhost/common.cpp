@@ -177,3 +177,19 @@ Size parseSize(const std::string& text) {
     if (rawFrameBytes(s.width, s.height) > kMaxFrameBytes) throw FxhostError("--size " + text + " is too large", 2);
     return s;
 }
+
+LocalClock parseClock(const std::string& text) {
+    LocalClock c;
+    char tail = 0;
+    bool parsed = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &c.year, &c.month, &c.day, &c.hour, &c.minute,
+                              &c.second, &tail) == 6;
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = c.year % 4 == 0 && (c.year % 100 != 0 || c.year % 400 == 0);
+    if (!parsed || c.year < 1970 || c.year > 2037 || c.month < 1 || c.month > 12 || c.day < 1 ||
+        c.day > kDays[c.month - 1] - (c.month == 2 && !leap) || c.hour > 23 || c.minute > 59 || c.second > 59 ||
+        c.hour < 0 || c.minute < 0 || c.second < 0)
+        throw FxhostError("--clock must be a date and time from 1970 to 2037 as \"YYYY-MM-DD HH:MM:SS\", not \"" + text +
+                              "\"",
+                          2);
+    return c;
+}

@@ -74,6 +74,9 @@ std::string formatNumber(double value);  // shortest text that reads back to the
 int64_t parseInteger(const std::string& text, int64_t minimum, int64_t maximum, const std::string& what);
 struct Size { int32_t width = 0, height = 0; };
 Size parseSize(const std::string& text);  // --size WxH, bounded
+// fxhost render --clock "YYYY-MM-DD HH:MM:SS": a local date and time, checked field by field.
+struct LocalClock { int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; };
+LocalClock parseClock(const std::string& text);
 
 // Platform glue.
 // How a child process of fxhost ended: its exit code (an exception code when it crashed), whether it
@@ -96,3 +99,5 @@ void setEnvironmentVariable(const char* name, const std::string& value);
 bool libraryExports(const std::string& path, const char* name);
 std::vector<std::string> commandLineArguments(int argc, char** argv);  // UTF-8
 void setBinaryStdio();
+// The loaded plug-in at `pluginPath` reads `clock` whenever it asks the C runtime for the time.
+void fixPluginClock(const std::string& pluginPath, const LocalClock& clock);

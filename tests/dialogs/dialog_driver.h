@@ -10,13 +10,18 @@
 #include <functional>
 #include <string>
 
+// How long a wait for a window may last before the test gives up. Only an upper bound: the waits
+// return as soon as the window is there. It is generous because the tests also run in an emulated
+// machine (the 32-bit lane), where starting a program alone can take a minute.
+inline constexpr DWORD kWindowWaitMs = 180000;
+
 // The first visible top-level window of `thread` whose text is `caption` (a dialog or a message
 // box); polls up to `timeoutMs`. Null when none appeared.
-HWND waitForWindow(DWORD thread, const wchar_t* caption, DWORD timeoutMs = 20000);
+HWND waitForWindow(DWORD thread, const wchar_t* caption, DWORD timeoutMs = kWindowWaitMs);
 // The same for a window of another process.
-HWND waitForProcessWindow(DWORD process, const wchar_t* caption, DWORD timeoutMs = 20000);
+HWND waitForProcessWindow(DWORD process, const wchar_t* caption, DWORD timeoutMs = kWindowWaitMs);
 // Waits (bounded) until `window` is gone; true when it is.
-bool waitUntilClosed(HWND window, DWORD timeoutMs = 20000);
+bool waitUntilClosed(HWND window, DWORD timeoutMs = kWindowWaitMs);
 
 // Runs `open` on this thread and `script`(dialog) on a driver thread once the dialog with `caption`
 // is shown. If the script leaves the dialog open, the driver cancels it, so a failing test cannot

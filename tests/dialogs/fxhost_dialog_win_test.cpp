@@ -64,7 +64,7 @@ struct FxhostDialog : ::testing::Test {
         if (!started) return DWORD(-1);
         HWND dialog = script ? waitForProcessWindow(process.dwProcessId, kCaption) : nullptr;
         if (dialog) script(dialog);
-        if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+        if (WaitForSingleObject(process.hProcess, kWindowWaitMs) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         CloseHandle(process.hProcess);

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# fxhost_test.sh LAUNCHER FXHOST_EXE PLUGIN KORVEX FILTER_VDF
+# fxhost_test.sh LAUNCHER FXHOST_EXE PLUGIN KORVEX FILTER_VDF OVERLAY
 # fxhost from a Linux shell, through its launcher, on the inverting test plug-in: list, params,
-# render of raw and PNG frames read back by ffmpeg, and the errors for bad input; and the warnings
-# about settings blocks, on the old-film filter through the bridge.
+# render of raw and PNG frames read back by ffmpeg, and the errors for bad input; the warnings about
+# settings blocks, on the old-film filter through the bridge; and on the overlay (Orlenta.fex),
+# render with a fixed clock.
 set -uo pipefail
 launcher=$(readlink -f "$1")
 export FXHOST_EXE=$(readlink -f "$2")
 plugin=$(readlink -f "$3")
 korvex=$(readlink -f "$4")
 filter=$(readlink -f "$5")
+overlay=$(readlink -f "$6")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$plugin" invert_test.fex   # a relative path, as a user types it
+cp "$overlay" Orlenta.fex
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -70,6 +73,18 @@ cmp -s png1.raw <(tail -c +$((W * H * 4 + 1)) out.raw | head -c $((W * H * 4))) 
 fx render invert_test.fex 0 --in frame00.png --size ${W}x${H} --out back.raw || fail "PNG input exited $?"
 cmp -s back.raw <(head -c $((W * H * 4)) in.raw) || fail "inverting a PNG of the inverted frame does not give the input back"
 
+# --- a fixed clock: the overlay's date and time item shows it, the same in every run -------------
+clock() { fx render Orlenta.fex 0 --size 160x120 --frames 2 --clock "$1" --out "$2" || fail "render --clock \"$1\" exited $?"; }
+clock "2024-02-29 23:59:58" a.raw
+clock "2024-02-29 23:59:58" b.raw
+clock "2024-02-29 23:59:59" c.raw
+cmp -s a.raw b.raw || fail "two renders with the same --clock differ"
+cmp -s a.raw c.raw && fail "renders with clocks a second apart are the same"
+# With the date and time item off, the clock changes nothing.
+fx render Orlenta.fex 0 --size 160x120 --frames 2 --set 3=0 --clock "2024-02-29 23:59:58" --out d.raw &&
+  fx render Orlenta.fex 0 --size 160x120 --frames 2 --set 3=0 --clock "1999-12-31 23:59:59" --out e.raw &&
+  cmp -s d.raw e.raw || fail "with the date and time item off, the clock still changes the picture"
+
 # --- bad input: one line on standard error, a non-zero exit, no output file ---------------------
 expect_error() {  # expect_error WORD OUTPUT-FILE fxhost-args...
   local word=$1 file=$2; shift 2
@@ -93,6 +108,10 @@ expect_error "not a Long value" bad.raw render invert_test.fex 0 --size ${W}x${H
 expect_error "not a Bool value" bad.raw render invert_test.fex 0 --size ${W}x${H} --in in.raw --out bad.raw --set 2=maybe
 expect_error "--size" bad.raw render invert_test.fex 0 --size 32by16 --in in.raw --out bad.raw
 expect_error "unknown effect" x params invert_test.fex 7
+for bad in "2024-02-30 12:00:00" "2023-02-29 12:00:00" "1969-12-31 23:59:59" "2038-01-01 00:00:00" \
+           "2024-02-29 24:00:00" "2024-02-29 23:60:00" "2024-02-29T23:59:58" "2024-02-29 23:59:58x" "now"; do
+  expect_error "--clock" bad.raw render Orlenta.fex 0 --size ${W}x${H} --out bad.raw --clock "$bad"
+done
 
 # A plug-in that keeps a host reference is named on standard error.
 fx render invert_test.fex "Invert Test (leaky)" --size ${W}x${H} --in in.raw --out leak.raw 2>err.txt ||

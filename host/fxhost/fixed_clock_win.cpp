@@ -1,0 +1,104 @@
+// fxhost render --clock: a plug-in that reads the computer's clock through the C runtime (the
+// overlay's date and time item does) gets one fixed date and time instead, so that its pictures can
+// be compared from run to run and between builds. The plug-in's import table entries for the
+// runtime's time functions are pointed at functions of ours; nothing else of the plug-in changes.
+#include <windows.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "host/fxhost/fxhost.h"
+#include "host/host_objects.h"
+
+namespace {
+
+__time64_t g_fixed = 0;
+
+// The runtime's time functions as the plug-in imports them: `time` has the width of a pointer in
+// the system's runtime library (32 bits in 32-bit programs), _time32 and _time64 their own.
+intptr_t __cdecl fixedTime(intptr_t* out) {
+    if (out) *out = intptr_t(g_fixed);
+    return intptr_t(g_fixed);
+}
+__time32_t __cdecl fixedTime32(__time32_t* out) {
+    if (out) *out = __time32_t(g_fixed);
+    return __time32_t(g_fixed);
+}
+__time64_t __cdecl fixedTime64(__time64_t* out) {
+    if (out) *out = g_fixed;
+    return g_fixed;
+}
+
+void* replacementFor(const char* name) {
+    if (std::strcmp(name, "time") == 0) return reinterpret_cast<void*>(&fixedTime);
+    if (std::strcmp(name, "_time32") == 0) return reinterpret_cast<void*>(&fixedTime32);
+    if (std::strcmp(name, "_time64") == 0) return reinterpret_cast<void*>(&fixedTime64);
+    return nullptr;
+}
+
+bool isRuntimeLibrary(const char* dll) {
+    static const char* const names[] = {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-time-l1-1-0.dll"};
+    for (const char* n : names)
+        if (lstrcmpiA(dll, n) == 0) return true;
+    return false;
+}
+
+// The loaded image's import directory, checked against the image's size before any of it is read.
+size_t patchImports(HMODULE module) {
+    auto* base = reinterpret_cast<uint8_t*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return 0;
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE) return 0;
+    const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (dir.VirtualAddress == 0 || dir.VirtualAddress >= imageSize) return 0;
+    size_t patched = 0;
+    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         imp->Name != 0 && imp->FirstThunk != 0; ++imp) {
+        if (imp->Name >= imageSize || !isRuntimeLibrary(reinterpret_cast<const char*>(base + imp->Name))) continue;
+        DWORD namesRva = imp->OriginalFirstThunk ? imp->OriginalFirstThunk : imp->FirstThunk;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + namesRva);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal) || names->u1.AddressOfData >= imageSize) continue;
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            void* replacement = replacementFor(reinterpret_cast<const char*>(byName->Name));
+            if (!replacement) continue;
+            DWORD old = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) continue;
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            ++patched;
+        }
+    }
+    return patched;
+}
+
+}  // namespace
+
+void fixPluginClock(const std::string& pluginPath, const LocalClock& clock) {
+    std::tm t{};
+    t.tm_year = clock.year - 1900;
+    t.tm_mon = clock.month - 1;
+    t.tm_mday = clock.day;
+    t.tm_hour = clock.hour;
+    t.tm_min = clock.minute;
+    t.tm_sec = clock.second;
+    t.tm_isdst = -1;
+    // This program's runtime converts the local time as the plug-in's will convert it back.
+    __time64_t when = _mktime64(&t);
+    if (when < 0 || when > INT32_MAX)
+        throw FxhostError("--clock must be a local date and time from 1970 to 2037", 2);
+    if (t.tm_hour != clock.hour || t.tm_min != clock.minute || t.tm_mday != clock.day)
+        throw FxhostError("--clock: that local time does not exist in this computer's time zone", 2);
+    g_fixed = when;
+    std::vector<wchar_t> full(32768);
+    std::wstring named = fromUtf8(pluginPath);
+    DWORD length = GetFullPathNameW(named.c_str(), DWORD(full.size()), full.data(), nullptr);
+    HMODULE module = GetModuleHandleW(length > 0 && length < full.size() ? full.data() : named.c_str());
+    if (!module) throw FxhostError("--clock: " + pluginPath + " is not loaded");
+    patchImports(module);
+}

@@ -1,0 +1,230 @@
+// The shipped 32-bit files and the 64-bit build of the same sources render the same clips to the
+// same bytes: the old film at several presets, the bridge's red/green/blue filter with a settings
+// block and the overlay with a fixed clock, each with both image origins.
+//
+// The same program is built in both builds. The 64-bit one renders every clip and keeps the results
+// in its output folder (build/win64/out/builds-agree/); the 32-bit one renders the same clips and
+// requires the 64-bit results, made after the 64-bit plug-ins were last built, byte for byte. So the
+// 64-bit build's test runs first (./dev test runs the 64-bit lane before the 32-bit one).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oldfilm/settings.h"
+
+namespace {
+
+constexpr int kW = 97, kH = 61, kFrames = 5;  // odd sizes: no row or column lines up with a vector width
+const wchar_t* const kOldFilm = L"{5B0E6D2A-3C41-4F8E-9A7D-0C2F61E84B13}";
+const wchar_t* const kRgb = L"{F33A8942-6F21-4ED6-BCFA-DDAADD56E66A}";
+
+std::wstring exeDir() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dir(path, n);
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    return dir;
+}
+
+bool writeFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> readFile(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (f == nullptr) return bytes;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return bytes;
+}
+
+DWORD run(std::wstring commandLine) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 0xFFFFFFFF;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+// A clip with detail in every channel, alpha included, changing from frame to frame.
+std::vector<uint8_t> inputClip() {
+    std::vector<uint8_t> raw(size_t(kW) * kH * 4 * kFrames);
+    uint32_t v = 12345;
+    for (uint8_t& b : raw) {
+        v = v * 1664525u + 1013904223u;
+        b = uint8_t(v >> 24);
+    }
+    return raw;
+}
+
+void putLe32(std::vector<uint8_t>& bytes, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+}
+
+// The old film's 84-byte settings record: a preset over the first-configuration defaults.
+std::vector<uint8_t> oldFilmBlock(int preset) {
+    OldFilmSettings s{};
+    applyFirstConfigurationDefaults(s);
+    applyPreset(s, preset);
+    std::vector<uint8_t> bytes(sizeof s);
+    std::memcpy(bytes.data(), &s, sizeof s);
+    return bytes;
+}
+
+// The red/green/blue filter's block as each build lays it out: the dialog's preview pointer (null)
+// of the build's pointer size, then red, green and blue, padded to the pointer's alignment.
+std::vector<uint8_t> rgbBlock(int pointerBytes, int32_t red, int32_t green, int32_t blue) {
+    std::vector<uint8_t> bytes(size_t(pointerBytes), 0);
+    putLe32(bytes, uint32_t(red));
+    putLe32(bytes, uint32_t(green));
+    putLe32(bytes, uint32_t(blue));
+    bytes.resize((bytes.size() + pointerBytes - 1) / pointerBytes * pointerBytes, 0);
+    return bytes;
+}
+
+struct Case {
+    const char* name;
+    const wchar_t* plugin;  // in the build's folder of shipped files
+    const wchar_t* effect;
+    std::wstring options;
+    int oldFilmPreset = -1;  // a settings record for the old film; -1: none (the descriptor's Init block)
+    bool rgb = false;        // a settings block for the red/green/blue filter
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> list;
+    for (const wchar_t* origin : {L"top", L"bottom"}) {
+        const std::wstring o = std::wstring(L" --origin ") + origin;
+        list.push_back({"old film, the descriptor's Init block", L"Korvex.fex", kOldFilm, o});
+        for (int preset : {0, 2, 5, 6, 9})
+            list.push_back({"old film, a preset", L"Korvex.fex", kOldFilm, o, preset});
+        list.push_back({"red/green/blue with a settings block", L"Korvex.fex", kRgb, o, -1, true});
+        list.push_back({"overlay, defaults", L"Orlenta.fex", L"0", o + L" --first-frame 1234 --rate 30000/1001"});
+        list.push_back({"overlay, background, large digits, date style 4, milliseconds, offset", L"Orlenta.fex", L"0",
+                        o + L" --first-frame 86399 --rate 25/1 --set 9=1 --set 10=250 --set 11=4 --set 18=1 --set 19=3599"});
+    }
+    return list;
+}
+
+std::wstring caseFile(size_t index) { return L"case-" + std::to_wstring(index) + L".bgra"; }
+
+// The 64-bit build's folder of results, seen from either build's output folder.
+std::wstring referenceFolder() {
+#ifdef _WIN64
+    return exeDir() + L"builds-agree\\";
+#else
+    return exeDir() + L"..\\..\\win64\\out\\builds-agree\\";
+#endif
+}
+
+#ifndef _WIN64
+ULONGLONG lastWritten(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+#endif
+
+const wchar_t* const kShipped[] = {L"Korvex.fex", L"Korvex.XML", L"Filter.vdf", L"Filter.XML", L"Orlenta.fex"};
+
+class BuildsAgree : public ::testing::Test {
+protected:
+    std::wstring bin = exeDir();
+    std::wstring work;  // this build's shipped files alone in a folder, the input clip, the results
+
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        work = std::wstring(temp) + L"builds-agree-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+        ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        for (const wchar_t* name : kShipped)
+            ASSERT_TRUE(CopyFileW((bin + name).c_str(), (work + name).c_str(), FALSE))
+                << "missing: " << std::string(name, name + wcslen(name));
+        ASSERT_TRUE(writeFile(work + L"in.bgra", inputClip()));
+    }
+
+    void TearDown() override {
+        for (const wchar_t* name : kShipped) DeleteFileW((work + name).c_str());
+        for (const wchar_t* name : {L"in.bgra", L"out.bgra", L"block.bin"}) DeleteFileW((work + name).c_str());
+        RemoveDirectoryW(work.c_str());
+    }
+
+    // One render through this build's fxhost; empty when fxhost failed.
+    std::vector<uint8_t> render(const Case& c) {
+        std::wstring command = L"\"" + bin + L"fxhost.exe\" render \"" + work + c.plugin + L"\" " + c.effect +
+                               L" --size " + std::to_wstring(kW) + L"x" + std::to_wstring(kH) + L" --frames " +
+                               std::to_wstring(kFrames) + L" --in \"" + work + L"in.bgra\" --out \"" + work +
+                               L"out.bgra\" --clock \"2024-02-29 23:59:58\"" + c.options;
+        std::vector<uint8_t> block;
+        if (c.oldFilmPreset >= 0) block = oldFilmBlock(c.oldFilmPreset);
+        if (c.rgb) block = rgbBlock(int(sizeof(void*)), 20, -35, 150);
+        if (!block.empty()) {
+            EXPECT_TRUE(writeFile(work + L"block.bin", block));
+            command += L" --opaque 0=\"" + work + L"block.bin\"";
+        }
+        DeleteFileW((work + L"out.bgra").c_str());
+        const DWORD code = run(command);
+        EXPECT_EQ(code, 0u);
+        return code == 0 ? readFile(work + L"out.bgra") : std::vector<uint8_t>{};
+    }
+};
+
+TEST_F(BuildsAgree, EveryClipRendersToTheSameBytes) {
+    const std::vector<uint8_t> input = inputClip();
+    const std::wstring references = referenceFolder();
+#ifdef _WIN64
+    ASSERT_TRUE(CreateDirectoryW(references.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+#else
+    // The 64-bit results must be newer than the 64-bit files that made them.
+    ULONGLONG built = 0;
+    for (const wchar_t* name : {L"fxhost.exe", L"Korvex.fex", L"Filter.vdf", L"Orlenta.fex"})
+        built = std::max(built, lastWritten(references + L"..\\" + name));
+    ASSERT_NE(built, 0u) << "no 64-bit build beside this one (build/win64/out): ./dev test builds it";
+#endif
+    const std::vector<Case> list = cases();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Case& c = list[i];
+        std::ostringstream what;
+        what << "case " << i << ": " << c.name;
+        if (c.oldFilmPreset >= 0) what << " " << c.oldFilmPreset;
+        for (wchar_t ch : c.options) what << char(ch);
+        SCOPED_TRACE(what.str());
+        const std::vector<uint8_t> out = render(c);
+        ASSERT_EQ(out.size(), input.size());
+        EXPECT_NE(out, input) << "the effect left the clip unchanged";
+#ifdef _WIN64
+        ASSERT_TRUE(writeFile(references + caseFile(i), out));
+#else
+        ASSERT_GE(lastWritten(references + caseFile(i)), built)
+            << "no result of the 64-bit build, or an older one than its plug-ins: its test "
+               "(packaging_builds_agree_win_tests in build/win64) runs first";
+        const std::vector<uint8_t> reference = readFile(references + caseFile(i));
+        ASSERT_EQ(reference.size(), out.size());
+        size_t first = 0;
+        while (first < out.size() && out[first] == reference[first]) ++first;
+        EXPECT_EQ(first, out.size()) << "the 32-bit and the 64-bit build differ first at frame "
+                                     << first / (size_t(kW) * kH * 4) << ", byte " << first % (size_t(kW) * kH * 4);
+#endif
+    }
+}
+
+}  // namespace
