@@ -11,6 +11,7 @@
 
 #include "host/fxhost/fxhost.h"
 #include "host/host_objects.h"
+#include "host/utf8.h"
 
 namespace {
 
