@@ -1,10 +1,13 @@
-// fxhost render --clock: a plug-in that reads the computer's clock through the C runtime (the
-// overlay's date and time item does) gets one fixed date and time instead, so that its pictures can
-// be compared from run to run and between builds. The plug-in's import table entries for the
-// runtime's time functions are pointed at functions of ours; nothing else of the plug-in changes.
+// fxhost render --clock: a plug-in that reads the computer's clock (the overlay's date and time item
+// does, from the system's clock; other plug-ins may ask the C runtime) gets one fixed date and time
+// instead, so that its pictures can be compared from run to run and between builds. The plug-in's
+// import table entries for the system's and the runtime's time functions are pointed at functions of
+// ours; nothing else of the plug-in changes.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -32,18 +35,46 @@ __time64_t __cdecl fixedTime64(__time64_t* out) {
     return g_fixed;
 }
 
-void* replacementFor(const char* name) {
-    if (std::strcmp(name, "time") == 0) return reinterpret_cast<void*>(&fixedTime);
-    if (std::strcmp(name, "_time32") == 0) return reinterpret_cast<void*>(&fixedTime32);
-    if (std::strcmp(name, "_time64") == 0) return reinterpret_cast<void*>(&fixedTime64);
-    return nullptr;
+// The system's clock in 100 ns steps since 1601 (UTC).
+void WINAPI fixedSystemTime(FILETIME* out) {
+    constexpr uint64_t kTicksPerSecond = 10000000, kSecondsFrom1601To1970 = 11644473600ull;
+    const uint64_t ticks = (uint64_t(g_fixed) + kSecondsFrom1601To1970) * kTicksPerSecond;
+    if (!out) return;
+    out->dwLowDateTime = DWORD(ticks);
+    out->dwHighDateTime = DWORD(ticks >> 32);
 }
 
-bool isRuntimeLibrary(const char* dll) {
-    static const char* const names[] = {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-time-l1-1-0.dll"};
+struct Replacement {
+    bool systemLibrary;  // kernel32's clock, or one of the C runtime's time functions
+    const char* name;
+    void* function;
+};
+const Replacement kReplacements[] = {
+    {true, "GetSystemTimeAsFileTime", reinterpret_cast<void*>(&fixedSystemTime)},
+    {true, "GetSystemTimePreciseAsFileTime", reinterpret_cast<void*>(&fixedSystemTime)},
+    {false, "time", reinterpret_cast<void*>(&fixedTime)},
+    {false, "_time32", reinterpret_cast<void*>(&fixedTime32)},
+    {false, "_time64", reinterpret_cast<void*>(&fixedTime64)},
+};
+
+bool nameIsOneOf(const char* dll, std::initializer_list<const char*> names) {
     for (const char* n : names)
         if (lstrcmpiA(dll, n) == 0) return true;
     return false;
+}
+
+// 0: a library none of whose functions we replace; 1: the system's; 2: the C runtime.
+int libraryKind(const char* dll) {
+    if (nameIsOneOf(dll, {"kernel32.dll", "api-ms-win-core-sysinfo-l1-1-0.dll", "api-ms-win-core-sysinfo-l1-2-0.dll"}))
+        return 1;
+    if (nameIsOneOf(dll, {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-time-l1-1-0.dll"})) return 2;
+    return 0;
+}
+
+void* replacementFor(int kind, const char* name) {
+    for (const Replacement& r : kReplacements)
+        if (r.systemLibrary == (kind == 1) && std::strcmp(name, r.name) == 0) return r.function;
+    return nullptr;
 }
 
 // The loaded image's import directory, checked against the image's size before any of it is read.
@@ -59,14 +90,16 @@ size_t patchImports(HMODULE module) {
     size_t patched = 0;
     for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
          imp->Name != 0 && imp->FirstThunk != 0; ++imp) {
-        if (imp->Name >= imageSize || !isRuntimeLibrary(reinterpret_cast<const char*>(base + imp->Name))) continue;
+        if (imp->Name >= imageSize) continue;
+        const int kind = libraryKind(reinterpret_cast<const char*>(base + imp->Name));
+        if (kind == 0) continue;
         DWORD namesRva = imp->OriginalFirstThunk ? imp->OriginalFirstThunk : imp->FirstThunk;
         auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + namesRva);
         auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
         for (; names->u1.AddressOfData != 0; ++names, ++slots) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal) || names->u1.AddressOfData >= imageSize) continue;
             auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            void* replacement = replacementFor(reinterpret_cast<const char*>(byName->Name));
+            void* replacement = replacementFor(kind, reinterpret_cast<const char*>(byName->Name));
             if (!replacement) continue;
             DWORD old = 0;
             if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) continue;

@@ -126,10 +126,12 @@ cp "$korvex" "$(dirname "$korvex")/Korvex.XML" "$filter" "$(dirname "$filter")/F
 film="{5B0E6D2A-3C41-4F8E-9A7D-0C2F61E84B13}"
 head -c 84 /dev/zero >zeros.bin
 head -c 80 /dev/zero >short.bin
-film_render() {  # film_render OUTPUT fxhost-render-options...: standard error in OUTPUT.err
-  local result=$1; shift
-  fx render bridge/Korvex.fex "$film" --size 64x48 --frames 2 --out "$result" "$@" 2>"$result.err" ||
-    fail "render $* exited $?: $(cat "$result.err")"
+film_render() {  # film_render OUTPUT fxhost-render-options...: standard error in OUTPUT.err, but for
+  local result=$1; shift  # the closing line with the run's speed
+  fx render bridge/Korvex.fex "$film" --size 64x48 --frames 2 --out "$result" "$@" 2>"$result.all" ||
+    fail "render $* exited $?: $(cat "$result.all")"
+  tr -d '\r' <"$result.all" | grep -vE '^fxhost: [0-9]+ frames in ' >"$result.err" || true
+  grep -qE '^fxhost: 2 frames in ' "$result.all" || fail "render $*: no closing line: $(cat "$result.all")"
 }
 # Runs where the block is read: no warning, and another picture than without the block.
 while read -r name options; do
@@ -152,7 +154,7 @@ grep -qF 'warning: --opaque 0=zeros.bin was not used: the effect did not read "F
   zeros-unread.raw.err || fail "unread block: $(cat zeros-unread.raw.err)"
 # A block of another size is set all the same, with a warning.
 film_render short.raw --opaque 0=short.bin
-[ "$(tr -d '\r' <short.raw.err)" = 'fxhost: warning: --opaque 0=short.bin: 84 bytes expected, 80 given (the effect made "FILTERDATA" 84 bytes long)' ] ||
+[ "$(cat short.raw.err)" = 'fxhost: warning: --opaque 0=short.bin: 84 bytes expected, 80 given (the effect made "FILTERDATA" 84 bytes long)' ] ||
   fail "short block: $(cat short.raw.err)"
 ! cmp -s default-sequence.raw short.raw || fail "the short block made no difference"
 
