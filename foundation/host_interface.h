@@ -4,8 +4,8 @@
 // Every interface is a struct whose first member points to a table of functions in a fixed slot
 // order. Slots that no plug-in calls are kept as placeholders (reservedNN) so that later slots keep
 // their positions. Methods use __stdcall on 32-bit Windows; texts are NUL-terminated UTF-16.
-// Argument and result forms the editor leaves open follow the conventions in docs (GUIDs by
-// pointer, 32-bit statuses, BOOL results, times as a pointer to the host's 24-byte record).
+// Argument and result forms the editor leaves open follow the conventions in docs/architecture.md
+// (GUIDs by pointer, 32-bit statuses, BOOL results, times as a pointer to the host's 24-byte record).
 #include <cstdint>
 
 #include "foundation/guid.h"

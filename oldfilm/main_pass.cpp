@@ -1,6 +1,7 @@
-// Step 4 of the run procedure: the full pass over the source (luma, lamp fall-off, grain, tint,
-// shivering). Bit for bit as the per-pixel description has it; for speed the work is arranged
-// differently, eight pixels at a time where the processor has SSE2:
+// The old film's main pass: one pass over every row of the source into the destination (luma, lamp
+// fall-off, grain, tint, shivering). It gives bit for bit the picture of the plain per-pixel loop
+// (the tests keep one and compare the two); for speed the work is arranged differently, eight pixels
+// at a time where the processor has SSE2:
 //  - the grain draws are made in eight independent lanes (the generator advanced by eight steps in
 //    one multiply-add), which gives the same draws as one chain;
 //  - the luma is computed in whole numbers, and in double precision only where the two can differ;

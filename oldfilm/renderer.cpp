@@ -18,7 +18,8 @@ float tintValue(float t) {
     return t > 255.0f ? 255.0f : t;
 }
 
-// Steps 2 and 3: whether this call gets new content; advances the cycle position.
+// The frame-rate reduction: whether this call brings a new frame (false: the last new frame is to be
+// repeated); advances the position in the frame-rate mode's cycle.
 bool isNewFrame(OldFilmSettings& settings, int fpsMode) {
     if (fpsMode == 0) return true;
     const FpsCycle& cycle = kFpsCycles[fpsMode];
@@ -90,10 +91,10 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     const FilmImage dst{static_cast<uint8_t*>(dstData), dstPitch, width, height};
     const FilmParams p = readFilmParams(settings);
 
-    // 1. Frame set-up: the shift choice is drawn on every call, held frames included.
+    // Frame set-up: the shift choice is drawn on every call, held frames included.
     const int shiftChoice = filmRandom() % 3;
 
-    // 2, 3. Frame-rate decision; a held frame repeats the last new one and does nothing else.
+    // Frame-rate decision; a held frame repeats the last new one and does nothing else.
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     const bool isNew = isNewFrame(settings, p.fpsMode);
     if (!isNew && state.heldPixels >= pixels) {
@@ -107,10 +108,11 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     LineSlot linesAfterShift[kLineSlots];
     std::copy(std::begin(state.lines), std::end(state.lines), linesAfterShift);
 
-    // 4. Main pass.
+    // The main pass over every pixel.
     renderMainPass(state, src, dst, p, shiftChoice, worker);
 
-    // 5-10. The sparse passes, on frames large enough for their random positions.
+    // The sparse passes (scratch lines, roller tracks, spots, noise), on frames large enough for
+    // their random positions.
     if (width >= kMinArtefactSize && height >= kMinArtefactSize) {
         filmRandom();  // two idle draws
         filmRandom();
@@ -121,7 +123,7 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
         if (p.noisePoints && p.noisePointCount > 0.0f) drawNoisePoints(dst, p);
     }
 
-    // 11. Hold the new frame for the frames that repeat it.
+    // Hold the new frame for the frames that repeat it.
     if (p.fpsMode != 0) holdFrame(state, dst);
 
     if (!isNew) {

@@ -1,5 +1,6 @@
-// Steps 6 to 10 of the run procedure: scratch lines, roller tracks, spots and noise points, drawn
-// into the destination after the main pass. Callers guarantee a frame of at least 15 x 15 pixels.
+// The old film's sparse passes: scratch lines, roller tracks, spots and noise points, drawn at random
+// places into the destination after the main pass. Callers guarantee a frame of at least 15 x 15
+// pixels.
 #include <cstdint>
 
 #include "oldfilm/film_random.h"
