@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/bench_frame.h"
 #include "oldfilm/band_thread.h"
 #include "oldfilm/film_random.h"
 #include "oldfilm/renderer.h"
@@ -22,27 +23,8 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-struct Frame {
-    int width, height;
-    std::vector<uint32_t> src, dst;
-    Frame(int w, int h) : width(w), height(h), src(size_t(w) * h), dst(size_t(w) * h) {
-        uint32_t v = 12345;
-        for (uint32_t& p : src) p = (v = v * 1664525u + 1013904223u) >> 8;  // a busy picture
-    }
-    ptrdiff_t pitch() const { return 4 * ptrdiff_t(width); }
-};
-
-void BM_FrameCopy(benchmark::State& state) {
-    Frame f(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state) {
-        std::memcpy(f.dst.data(), f.src.data(), f.src.size() * 4);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.src.size() * 4));
-}
-
 void BM_OldFilmRun(benchmark::State& state) {
-    Frame f(int(state.range(0)), int(state.range(1)));
+    BenchFrame f(int(state.range(0)), int(state.range(1)), 8);
     OldFilmSettings settings{};
     applyFirstConfigurationDefaults(settings);
     applyPreset(settings, 1);
@@ -69,7 +51,7 @@ void BM_OldFilmRun(benchmark::State& state) {
         copyCpu += t2 - t1;
     }
     if (second == nullptr && copyCpu > 0) state.counters["cpu_x_copy"] = runCpu / copyCpu;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.src.size() * 4));
+    state.SetBytesProcessed(int64_t(state.iterations()) * f.bytes());
 }
 
 }  // namespace

@@ -11,26 +11,12 @@
 
 #include "film_test_support.h"
 #include "oldfilm/renderer.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
 constexpr int kW = 64, kH = 48, kFrames = 6;
 const wchar_t* const kEffect = L"{5B0E6D2A-3C41-4F8E-9A7D-0C2F61E84B13}";
-
-std::wstring exeDir() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path, n);
-    dir.resize(dir.find_last_of(L"\\/") + 1);
-    return dir;
-}
-
-bool writeFile(const std::wstring& path, const void* data, size_t size) {
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
 
 std::vector<uint32_t> readPixels(const std::wstring& path) {
     std::vector<uint32_t> pixels;
@@ -40,20 +26,6 @@ std::vector<uint32_t> readPixels(const std::wstring& path) {
     while (std::fread(&v, 4, 1, f) == 1) pixels.push_back(v);
     std::fclose(f);
     return pixels;
-}
-
-DWORD run(std::wstring commandLine) {
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
 }
 
 // The clip, with an alpha channel of its own, in the raw layout (rows from the top, frame after frame).
@@ -84,7 +56,7 @@ std::vector<Picture> expected(std::vector<Picture>& frames, OldFilmSettings sett
 
 struct OldFilmThroughTheBridge : ::testing::Test {
     std::wstring folder;
-    std::wstring bin = exeDir();
+    std::wstring bin = testProgramDir();
 
     void SetUp() override {
         wchar_t temp[MAX_PATH];
@@ -104,15 +76,15 @@ struct OldFilmThroughTheBridge : ::testing::Test {
     std::vector<uint32_t> render(std::vector<Picture>& frames, const OldFilmSettings* opaque) {
         std::vector<uint32_t> raw;
         for (Picture& p : frames) raw.insert(raw.end(), p.pixels.begin(), p.pixels.end());
-        EXPECT_TRUE(writeFile(folder + L"in.bgra", raw.data(), raw.size() * 4));
+        EXPECT_TRUE(writeWholeFile(folder + L"in.bgra", raw.data(), raw.size() * 4));
         std::wstring command = L"\"" + bin + L"fxhost.exe\" render \"" + folder + L"Korvex.fex\" " + kEffect +
                                L" --size 64x48 --frames 6 --origin top --in \"" + folder + L"in.bgra\" --out \"" +
                                folder + L"out.bgra\"";
         if (opaque != nullptr) {
-            EXPECT_TRUE(writeFile(folder + L"settings.bin", opaque, sizeof *opaque));
+            EXPECT_TRUE(writeWholeFile(folder + L"settings.bin", opaque, sizeof *opaque));
             command += L" --opaque 0=\"" + folder + L"settings.bin\"";
         }
-        const DWORD code = run(command);
+        const DWORD code = runToEnd(command);
         EXPECT_EQ(code, 0u);
         return code == 0 ? readPixels(folder + L"out.bgra") : std::vector<uint32_t>{};
     }

@@ -18,52 +18,13 @@
 #include <vector>
 
 #include "oldfilm/settings.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
 constexpr int kW = 97, kH = 61, kFrames = 5;  // odd sizes: no row or column lines up with a vector width
 const wchar_t* const kOldFilm = L"{5B0E6D2A-3C41-4F8E-9A7D-0C2F61E84B13}";
 const wchar_t* const kRgb = L"{F33A8942-6F21-4ED6-BCFA-DDAADD56E66A}";
-
-std::wstring exeDir() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path, n);
-    dir.resize(dir.find_last_of(L"\\/") + 1);
-    return dir;
-}
-
-bool writeFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-std::vector<uint8_t> readFile(const std::wstring& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (f == nullptr) return bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
-    return bytes;
-}
-
-DWORD run(std::wstring commandLine) {
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
 
 // A clip with detail in every channel, alpha included, changing from frame to frame.
 std::vector<uint8_t> inputClip() {
@@ -130,9 +91,9 @@ std::wstring caseFile(size_t index) { return L"case-" + std::to_wstring(index) +
 // The 64-bit build's folder of results, seen from either build's output folder.
 std::wstring referenceFolder() {
 #ifdef _WIN64
-    return exeDir() + L"builds-agree\\";
+    return testProgramDir() + L"builds-agree\\";
 #else
-    return exeDir() + L"..\\..\\win64\\out\\builds-agree\\";
+    return testProgramDir() + L"..\\..\\win64\\out\\builds-agree\\";
 #endif
 }
 
@@ -148,7 +109,7 @@ const wchar_t* const kShipped[] = {L"Korvex.fex", L"Korvex.XML", L"Filter.vdf", 
 
 class BuildsAgree : public ::testing::Test {
 protected:
-    std::wstring bin = exeDir();
+    std::wstring bin = testProgramDir();
     std::wstring work;  // this build's shipped files alone in a folder, the input clip, the results
 
     void SetUp() override {
@@ -159,7 +120,8 @@ protected:
         for (const wchar_t* name : kShipped)
             ASSERT_TRUE(CopyFileW((bin + name).c_str(), (work + name).c_str(), FALSE))
                 << "missing: " << std::string(name, name + wcslen(name));
-        ASSERT_TRUE(writeFile(work + L"in.bgra", inputClip()));
+        const std::vector<uint8_t> clip = inputClip();
+        ASSERT_TRUE(writeWholeFile(work + L"in.bgra", clip.data(), clip.size()));
     }
 
     void TearDown() override {
@@ -178,13 +140,13 @@ protected:
         if (c.oldFilmPreset >= 0) block = oldFilmBlock(c.oldFilmPreset);
         if (c.rgb) block = rgbBlock(int(sizeof(void*)), 20, -35, 150);
         if (!block.empty()) {
-            EXPECT_TRUE(writeFile(work + L"block.bin", block));
+            EXPECT_TRUE(writeWholeFile(work + L"block.bin", block.data(), block.size()));
             command += L" --opaque 0=\"" + work + L"block.bin\"";
         }
         DeleteFileW((work + L"out.bgra").c_str());
-        const DWORD code = run(command);
+        const DWORD code = runToEnd(command);
         EXPECT_EQ(code, 0u);
-        return code == 0 ? readFile(work + L"out.bgra") : std::vector<uint8_t>{};
+        return code == 0 ? readWholeFile(work + L"out.bgra") : std::vector<uint8_t>{};
     }
 };
 
@@ -212,12 +174,12 @@ TEST_F(BuildsAgree, EveryClipRendersToTheSameBytes) {
         ASSERT_EQ(out.size(), input.size());
         EXPECT_NE(out, input) << "the effect left the clip unchanged";
 #ifdef _WIN64
-        ASSERT_TRUE(writeFile(references + caseFile(i), out));
+        ASSERT_TRUE(writeWholeFile(references + caseFile(i), out.data(), out.size()));
 #else
         ASSERT_GE(lastWritten(references + caseFile(i)), built)
             << "no result of the 64-bit build, or an older one than its plug-ins: its test "
                "(packaging_builds_agree_win_tests in build/win64) runs first";
-        const std::vector<uint8_t> reference = readFile(references + caseFile(i));
+        const std::vector<uint8_t> reference = readWholeFile(references + caseFile(i));
         ASSERT_EQ(reference.size(), out.size());
         size_t first = 0;
         while (first < out.size() && out[first] == reference[first]) ++first;
