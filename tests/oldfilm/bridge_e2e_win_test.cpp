@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,13 +18,11 @@ namespace {
 constexpr int kW = 64, kH = 48, kFrames = 6;
 const wchar_t* const kEffect = L"{5B0E6D2A-3C41-4F8E-9A7D-0C2F61E84B13}";
 
+// The file's whole pixels (a trailing part of one is left out).
 std::vector<uint32_t> readPixels(const std::wstring& path) {
-    std::vector<uint32_t> pixels;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (f == nullptr) return pixels;
-    uint32_t v;
-    while (std::fread(&v, 4, 1, f) == 1) pixels.push_back(v);
-    std::fclose(f);
+    const std::vector<uint8_t> bytes = readWholeFile(path);
+    std::vector<uint32_t> pixels(bytes.size() / 4);
+    if (!pixels.empty()) std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
     return pixels;
 }
 
