@@ -27,7 +27,7 @@ struct FuzzPicture {
     FuzzPicture(int w, int h, int padPixels, bool upsideDown, uint32_t fill)
         : width(w), height(h), pitch(4 * ptrdiff_t(w + padPixels)), bottomUp(upsideDown),
           memory(size_t(w + padPixels) * size_t(h - 1) + size_t(w), fill) {}
-    void* first() { return bottomUp ? static_cast<void*>(memory.data() + (memory.size() - size_t(width))) : memory.data(); }
+    void* first() { return bottomUp ? memory.data() + (memory.size() - size_t(width)) : memory.data(); }
     ptrdiff_t step() const { return bottomUp ? -pitch : pitch; }
 };
 
