@@ -106,6 +106,14 @@ CopyWindow opaqueCopyWindow(size_t valueSize, size_t dataSize, int32_t mfdOffset
     return w;
 }
 
+CopyWindow copyOpaqueValue(uint8_t* data, size_t dataSize, const void* value, size_t valueSize, int32_t mfdOffset,
+                           int32_t mfdSize) {
+    if (!data || !value) return CopyWindow{};
+    const CopyWindow w = opaqueCopyWindow(valueSize, dataSize, mfdOffset, mfdSize);
+    if (w.count) std::memmove(data + w.offset, static_cast<const uint8_t*>(value) + w.offset, w.count);
+    return w;
+}
+
 void applyTypedMappings(const std::vector<ParamMapping>& params, UIVariant variant, bool highRes,
                         TypedValueSource& values, uint8_t* data, int32_t dataSize) {
     for (const ParamMapping& m : params) {

@@ -38,6 +38,10 @@ struct CopyWindow {
     size_t count = 0;
 };
 CopyWindow opaqueCopyWindow(size_t valueSize, size_t dataSize, int32_t mfdOffset, int32_t mfdSize);
+// Copies the opaque value (valueSize bytes) into the filter's data (dataSize bytes) through that
+// window; returns the window used. Nothing is copied without data or value.
+CopyWindow copyOpaqueValue(uint8_t* data, size_t dataSize, const void* value, size_t valueSize, int32_t mfdOffset,
+                           int32_t mfdSize);
 
 // The host values the typed variants read, by parameter id (ParamSetReader in the bridge).
 struct TypedValueSource {

@@ -1,7 +1,6 @@
 // Parameters of the three effect variants: the paramProc step, the parameter set each builds, the
 // copy of the host's values into the filter's data, and CustomUI's filter dialog.
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "bridge/bridge_log.h"
@@ -94,12 +93,8 @@ int32_t CustomUI::ReadParams(IFxParamSet* set, bool) {
     uint32_t size = 0;
     void* value = nullptr;
     ParamSetReader(set).GetOpaque(kFilterDataId, size, value);
-    uint8_t* data = filterData();
-    if (size != 0 && value && data) {
-        const EffectSettings& s = settings();
-        const CopyWindow w = opaqueCopyWindow(size, size_t(filterDataSize()), s.MFDOffset, s.MFDSize);
-        if (w.count) std::memmove(data + w.offset, static_cast<const uint8_t*>(value) + w.offset, w.count);
-    }
+    const EffectSettings& s = settings();
+    if (size != 0) copyOpaqueValue(filterData(), size_t(filterDataSize()), value, size, s.MFDOffset, s.MFDSize);
     readLogLevel(set, false);
     logBanner(0, L"ReadParams");
     logReadParams(L"CustomUI-RTFX_Process-Readparams:FrameCnt=%d - FrameSrc:%d - Width=%d");
@@ -124,10 +119,7 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     uint32_t size = 0;
     void* value = nullptr;
     reader.GetOpaque(kFilterDataId, size, value);
-    if (value) {
-        const CopyWindow w = opaqueCopyWindow(size, size_t(c.dataSize), 0, 0);
-        if (w.count) std::memmove(data, value, w.count);
-    }
+    copyOpaqueValue(data, size_t(c.dataSize), value, size, 0, 0);
 
     void* owner = window ? window->GetOwnerWindow() : nullptr;
     c.activation->filter = &module_->definition.def;

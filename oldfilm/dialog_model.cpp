@@ -33,19 +33,19 @@ bool storeFloat(OldFilmSettings& s, int v) {
 #define FLOAT_FIELD(f) getFloat<&OldFilmSettings::f>, storeFloat<&OldFilmSettings::f>
 
 const DialogSlider kDialogSliders[kDialogSliderCount] = {
-    {IDC_OF_LINE_CHANCE, IDC_OF_LINE_CHANCE_BOX, 100, INT_FIELD(lineChance)},
-    {IDC_OF_TINT_RED, IDC_OF_TINT_RED_BOX, 255, FLOAT_FIELD(tintRed)},
-    {IDC_OF_TINT_GREEN, IDC_OF_TINT_GREEN_BOX, 255, FLOAT_FIELD(tintGreen)},
-    {IDC_OF_TINT_BLUE, IDC_OF_TINT_BLUE_BOX, 255, FLOAT_FIELD(tintBlue)},
-    {IDC_OF_LINE_COUNT, IDC_OF_LINE_COUNT_BOX, 10, INT_FIELD(lineCount)},
-    {IDC_OF_LINE_FRAMES, IDC_OF_LINE_FRAMES_BOX, 20, INT_FIELD(lineFrames)},
-    {IDC_OF_SPOT_COUNT, IDC_OF_SPOT_COUNT_BOX, 30, INT_FIELD(spotCount)},
-    {IDC_OF_SPOT_CHANCE, IDC_OF_SPOT_CHANCE_BOX, 100, INT_FIELD(spotChance)},
-    {IDC_OF_NOISE_AMPLITUDE, IDC_OF_NOISE_AMPLITUDE_BOX, 15, INT_FIELD(noiseAmplitude)},
-    {IDC_OF_SPOT_CLARITY, IDC_OF_SPOT_CLARITY_BOX, 16, INT_FIELD(spotClarity)},
-    {IDC_OF_LINE_CLEARNESS, IDC_OF_LINE_CLEARNESS_BOX, 100, INT_FIELD(lineClearness)},
-    {IDC_OF_TRACK_COUNT, IDC_OF_TRACK_COUNT_BOX, 300, INT_FIELD(trackCount)},
-    {IDC_OF_TRACK_CLARITY, IDC_OF_TRACK_CLARITY_BOX, 40, INT_FIELD(trackClarity)},
+    {IDC_OF_LINE_CHANCE, IDC_OF_LINE_CHANCE_BOX, kMaxLineChance, INT_FIELD(lineChance)},
+    {IDC_OF_TINT_RED, IDC_OF_TINT_RED_BOX, kMaxTint, FLOAT_FIELD(tintRed)},
+    {IDC_OF_TINT_GREEN, IDC_OF_TINT_GREEN_BOX, kMaxTint, FLOAT_FIELD(tintGreen)},
+    {IDC_OF_TINT_BLUE, IDC_OF_TINT_BLUE_BOX, kMaxTint, FLOAT_FIELD(tintBlue)},
+    {IDC_OF_LINE_COUNT, IDC_OF_LINE_COUNT_BOX, kMaxLineCount, INT_FIELD(lineCount)},
+    {IDC_OF_LINE_FRAMES, IDC_OF_LINE_FRAMES_BOX, kMaxLineFrames, INT_FIELD(lineFrames)},
+    {IDC_OF_SPOT_COUNT, IDC_OF_SPOT_COUNT_BOX, kMaxSpotCount, INT_FIELD(spotCount)},
+    {IDC_OF_SPOT_CHANCE, IDC_OF_SPOT_CHANCE_BOX, kMaxSpotChance, INT_FIELD(spotChance)},
+    {IDC_OF_NOISE_AMPLITUDE, IDC_OF_NOISE_AMPLITUDE_BOX, kMaxNoiseAmplitude, INT_FIELD(noiseAmplitude)},
+    {IDC_OF_SPOT_CLARITY, IDC_OF_SPOT_CLARITY_BOX, kMaxSpotClarity, INT_FIELD(spotClarity)},
+    {IDC_OF_LINE_CLEARNESS, IDC_OF_LINE_CLEARNESS_BOX, kMaxLineClearness, INT_FIELD(lineClearness)},
+    {IDC_OF_TRACK_COUNT, IDC_OF_TRACK_COUNT_BOX, kMaxTrackCount, INT_FIELD(trackCount)},
+    {IDC_OF_TRACK_CLARITY, IDC_OF_TRACK_CLARITY_BOX, kMaxTrackClarity, INT_FIELD(trackClarity)},
 };
 
 const DialogSlider* findDialogSlider(int slider) {

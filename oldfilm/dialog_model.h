@@ -29,7 +29,6 @@ float noisePointCountOf(const wchar_t* text);
 // record's count from it.
 void takeNoisePointText(OldFilmConfigState& state, OldFilmSettings& s, const wchar_t* text);
 
-inline constexpr float kMaxNoisePoints = 10000.0f;
 enum class OkCheck { Accept, TooManyNoisePoints, TintOutOfRange };
 // What "OK" finds: too many noise points first, then a tint (blue, green, red) of 256 or more.
 OkCheck checkOnOk(const OldFilmSettings& s);

@@ -11,8 +11,6 @@
 
 namespace {
 
-int atLeastZero(int v) { return v < 0 ? 0 : v; }
-
 float tintValue(float t) {
     if (!(t >= 0.0f)) return 0.0f;  // negative or not a number
     return t > 255.0f ? 255.0f : t;
@@ -36,11 +34,16 @@ void copyRows(const FilmImage& to, const uint32_t* from) {
     }
 }
 
+// Whether the hold has a picture of exactly this shape to repeat.
+bool holds(const OldFilmState& state, int width, int height) {
+    return state.heldWidth == width && state.heldHeight == height;
+}
+
 void holdFrame(OldFilmState& state, const FilmImage& dst) {
     const size_t pixels = static_cast<size_t>(dst.width) * static_cast<size_t>(dst.height);
+    state.heldWidth = state.heldHeight = 0;
     try {
         if (state.holdBuffer.size() < pixels) {
-            state.heldPixels = 0;
             state.holdBuffer.clear();
             state.holdBuffer.shrink_to_fit();
             state.holdBuffer.resize(pixels);
@@ -54,7 +57,8 @@ void holdFrame(OldFilmState& state, const FilmImage& dst) {
         std::memcpy(to, dst.row(y), 4 * static_cast<size_t>(dst.width));
         to += dst.width;
     }
-    state.heldPixels = pixels;
+    state.heldWidth = dst.width;
+    state.heldHeight = dst.height;
 }
 
 }  // namespace
@@ -68,17 +72,17 @@ FilmParams readFilmParams(const OldFilmSettings& s) {
     p.tint[0] = tintValue(s.tintRed);
     p.tint[1] = tintValue(s.tintGreen);
     p.tint[2] = tintValue(s.tintBlue);
-    p.noisePointCount = std::isnan(s.noisePointCount) ? 0.0f : std::min(s.noisePointCount, 16777216.0f);
+    p.noisePointCount = std::isnan(s.noisePointCount) ? 0.0f : std::min(s.noisePointCount, kMaxNoisePoints);
     p.lineCount = std::clamp(s.lineCount, 0, kLineSlots);
-    p.spotCount = atLeastZero(s.spotCount);
-    p.lineFrames = atLeastZero(s.lineFrames);
+    p.spotCount = std::clamp(s.spotCount, 0, kMaxSpotCount);
+    p.lineFrames = std::clamp(s.lineFrames, 0, kMaxLineFrames);
     p.lineChance = s.lineChance;
     p.spotChance = s.spotChance;
-    p.noiseAmplitude = atLeastZero(s.noiseAmplitude);
-    p.spotClarity = std::clamp(s.spotClarity, 0, 16);
-    p.lineClearness = std::clamp(s.lineClearness, 0, 240);
-    p.trackCount = atLeastZero(s.trackCount);
-    p.trackClarity = atLeastZero(s.trackClarity);
+    p.noiseAmplitude = std::clamp(s.noiseAmplitude, 0, kMaxNoiseAmplitude);
+    p.spotClarity = std::clamp(s.spotClarity, 0, kMaxSpotClarity);
+    p.lineClearness = std::clamp(s.lineClearness, 0, 240);  // the darkness stays within 8 bits
+    p.trackCount = std::clamp(s.trackCount, 0, kMaxTrackCount);
+    p.trackClarity = std::clamp(s.trackClarity, 0, kMaxTrackClarity);
     p.fpsMode = std::min<int>(s.fpsMode, kFpsModeCount - 1);
     p.grainLevel = std::min<int>(s.grainLevel, kGrainLevelCount - 1);
     return p;
@@ -95,15 +99,16 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     const int shiftChoice = filmRandom() % 3;
 
     // Frame-rate decision; a held frame repeats the last new one and does nothing else.
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     const bool isNew = isNewFrame(settings, p.fpsMode);
-    if (!isNew && state.heldPixels >= pixels) {
+    if (!isNew && holds(state, width, height)) {
         copyRows(dst, state.holdBuffer.data());
         return;
     }
-    // A held frame with nothing of its size held (a run that starts within the cycle) shows the
-    // picture a new frame would, and holds it; but the film goes on as after any held frame: the
-    // generator and the scratch lines are put back to where the shift draw left them.
+    // A held frame with no picture of its width and height held (a run that starts within the
+    // cycle, a frame after a change of size, an instance of another size beside this one) shows the
+    // picture a new frame would, with a new frame's draws, and holds it; but the film goes on as
+    // after any held frame: the generator and the scratch lines are put back to where the shift
+    // draw left them.
     const uint32_t randomAfterShift = filmRandomState();
     LineSlot linesAfterShift[kLineSlots];
     std::copy(std::begin(state.lines), std::end(state.lines), linesAfterShift);

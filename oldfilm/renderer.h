@@ -18,13 +18,13 @@ struct LineSlot {
     uint8_t darkness[5] = {};  // at row 0, the three quarter marks and the last row
 };
 
-inline constexpr int kLineSlots = 10;
+inline constexpr int kLineSlots = kMaxLineCount;
 
 // What persists between frames. The module keeps one for the whole process (shared by all instances);
 // tests and benchmarks make their own.
 struct OldFilmState {
     std::vector<uint32_t> holdBuffer;  // the last new frame, row after row without gaps
-    size_t heldPixels = 0;             // pixels of the frame it holds; 0 before any
+    int heldWidth = 0, heldHeight = 0; // the size of the picture it holds; 0 before any
     LineSlot lines[kLineSlots];
     SpotShapes shapes;
     std::vector<double> lampColumns;   // per-frame scratch: the lamp's column terms
@@ -49,21 +49,23 @@ protected:
     ~BandWorker() = default;
 };
 
-// The settings as the renderer takes them: values it cannot take safely are clamped, every other
-// value is used as given. The record itself is not changed.
+// The settings as the renderer takes them. Every count that sets the work of a frame is bounded to
+// what the dialog can set (a record from a damaged project renders like the nearest one the dialog
+// could make), values it cannot take safely are clamped, every other value is used as given. The
+// record itself is not changed.
 struct FilmParams {
     bool shiver, lamp, noisePoints, spots;
     float tint[3];            // red, green, blue: 0..255
-    float noisePointCount;    // at most 2^24, where a single-precision count stops advancing
+    float noisePointCount;    // at most 10000; not a number gives 0
     int lineCount;            // 0..10
-    int spotCount;            // >= 0
-    int lineFrames;           // >= 0
+    int spotCount;            // 0..30
+    int lineFrames;           // 0..20
     int lineChance, spotChance;
-    int noiseAmplitude;       // >= 0
+    int noiseAmplitude;       // 0..15
     int spotClarity;          // 0..16
     int lineClearness;        // 0..240
-    int trackCount;           // >= 0
-    int trackClarity;         // >= 0
+    int trackCount;           // 0..300
+    int trackClarity;         // 0..40
     int fpsMode;              // 0..3
     int grainLevel;           // 0..2
 };

@@ -65,6 +65,23 @@ static_assert(offsetof(OldFilmSettings, presetChoice) == 77);
 static_assert(offsetof(OldFilmSettings, fpsMode) == 78);
 static_assert(offsetof(OldFilmSettings, grainLevel) == 79);
 
+// The largest value of each field that the configuration dialog can set (its slider ranges, and its
+// check of the noise-point count on "OK"); the smallest is 0 for all of them. The renderer bounds
+// every count that sets its work per frame to these, so that a record from a damaged project costs
+// no more than the dialog's worst.
+inline constexpr int32_t kMaxLineChance = 100;
+inline constexpr int32_t kMaxTint = 255;
+inline constexpr int32_t kMaxLineCount = 10;
+inline constexpr int32_t kMaxLineFrames = 20;
+inline constexpr int32_t kMaxSpotCount = 30;
+inline constexpr int32_t kMaxSpotChance = 100;
+inline constexpr int32_t kMaxNoiseAmplitude = 15;
+inline constexpr int32_t kMaxSpotClarity = 16;
+inline constexpr int32_t kMaxLineClearness = 100;
+inline constexpr int32_t kMaxTrackCount = 300;
+inline constexpr int32_t kMaxTrackClarity = 40;
+inline constexpr float kMaxNoisePoints = 10000.0f;
+
 // Frame-rate modes: the list texts, and the cycle of each mode with the positions that get new content.
 inline constexpr int kFpsModeCount = 4;
 extern const wchar_t* const kFpsModeTexts[kFpsModeCount];

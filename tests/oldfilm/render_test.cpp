@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -377,6 +378,98 @@ TEST(OldFilmFrameRate, LargerFrameRemakesTheHoldBuffer) {
     EXPECT_FALSE(samePixels(first, second));
 }
 
+bool sameLines(const OldFilmState& a, const OldFilmState& b) {
+    for (int i = 0; i < kLineSlots; ++i) {
+        const LineSlot &x = a.lines[i], &y = b.lines[i];
+        if (x.life != y.life || x.velocity != y.velocity || x.column != y.column ||
+            std::memcmp(x.darkness, y.darkness, sizeof x.darkness) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Sessions as an editor plays them through the module: clips of other sizes one after another, or
+// two instances (each with its own record) taking turns. A held frame repeats the held picture only
+// when it has the frame's width and height; otherwise it shows what a new frame would and the film
+// goes on as after a held frame (one draw, lines unmoved). Every frame is checked against that.
+TEST(OldFilmFrameRate, HeldFramesKeepEachPicturesShapeThroughSessions) {
+    struct Frame {
+        int instance, width, height;
+    };
+    struct Session {
+        const char* what;
+        std::vector<Frame> frames;
+    };
+    // 11 frames of the first clip end at a held position of every mode.
+    auto clips = [](int w1, int h1, int w2, int h2) {
+        std::vector<Frame> f(11, Frame{0, w1, h1});
+        f.insert(f.end(), 10, Frame{0, w2, h2});
+        return f;
+    };
+    auto turns = [](int w1, int h1, int w2, int h2) {
+        std::vector<Frame> f;
+        for (int k = 0; k < 12; ++k) f.push_back(k % 2 == 0 ? Frame{0, w1, h1} : Frame{1, w2, h2});
+        return f;
+    };
+    const Session sessions[] = {
+        {"growing", clips(40, 30, 64, 48)},
+        {"shrinking", clips(64, 48, 40, 30)},
+        {"same pixels, other shape", clips(64, 48, 48, 64)},
+        {"two instances of different sizes", turns(64, 48, 32, 24)},
+        {"two instances of one size", turns(48, 40, 48, 40)},  // they repeat whichever rendered last
+    };
+    for (int mode = 1; mode < kFpsModeCount; ++mode)
+        for (const Session& session : sessions) {
+            SCOPED_TRACE(testing::Message() << session.what << ", mode " << mode);
+            OldFilmSettings records[2] = {presetSettings(1), presetSettings(1)};
+            for (OldFilmSettings& r : records) {
+                r.fpsMode = static_cast<uint8_t>(mode);
+                r.lineChance = 100;  // lines in every frame: the line table matters
+            }
+            OldFilmState state;
+            Picture held(0, 0);  // what the hold has, as the frames showed it
+            int renderedAtHeldPosition = 0;
+            filmRandomState() = 1;
+            for (size_t f = 0; f < session.frames.size(); ++f) {
+                const Frame& frame = session.frames[f];
+                const int w = frame.width, h = frame.height;
+                OldFilmSettings& record = records[frame.instance];
+                const bool heldPosition = kFpsCycles[mode].newAt[record.frameCounter] == 0;
+                Picture src = makeClipFrame(w, h, static_cast<int>(f));
+
+                // What a new frame would show from here.
+                const uint32_t before = filmRandomState();
+                OldFilmState asNewState = state;
+                OldFilmSettings everyFrame = record;
+                everyFrame.fpsMode = 0;
+                Picture asNew(w, h, 0, 0x55555555u);
+                renderOldFilm(asNewState, src.data(), src.pitchBytes(), asNew.data(), asNew.pitchBytes(), w, h,
+                              everyFrame);
+                filmRandomState() = before;
+
+                const OldFilmState linesBefore = state;
+                Picture dst(w, h, 0, 0x55555555u);
+                renderOldFilm(state, src.data(), src.pitchBytes(), dst.data(), dst.pitchBytes(), w, h, record);
+                if (heldPosition && held.width == w && held.height == h) {
+                    EXPECT_EQ(dst.pixels, held.pixels) << "frame " << f << ": the held picture";
+                } else {
+                    EXPECT_EQ(dst.pixels, asNew.pixels) << "frame " << f << ": a new frame's picture";
+                    held = dst;
+                    if (heldPosition) ++renderedAtHeldPosition;
+                }
+                if (heldPosition) {
+                    EXPECT_EQ(drawsBetween(before, filmRandomState()), 1) << "frame " << f;
+                    EXPECT_TRUE(sameLines(state, linesBefore)) << "frame " << f;
+                }
+                EXPECT_EQ(state.heldWidth, held.width) << "frame " << f;
+                EXPECT_EQ(state.heldHeight, held.height) << "frame " << f;
+            }
+            if (std::string(session.what) != "two instances of one size") {
+                EXPECT_GT(renderedAtHeldPosition, 0) << "the session reaches a held frame of another size";
+            }
+        }
+}
+
 TEST(OldFilmFrameRate, CounterOutsideItsCycleRestartsIt) {
     for (int bad : {7, -3, std::numeric_limits<int32_t>::max()}) {
         OldFilmState state;
@@ -568,26 +661,90 @@ TEST(OldFilmOutOfRange, ModeAbove3IsMode3AndHugeValuesStayBounded) {
         EXPECT_TRUE(samePixels(pa, pb)) << f;
         EXPECT_EQ(a.frameCounter, b.frameCounter);
     }
-    OldFilmSettings s{};
-    s.noisePointCount = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(readFilmParams(s).noisePointCount, 16777216.0f) << "a count that would never end is bounded";
-    s.noisePointCount = std::nanf("");
-    EXPECT_EQ(readFilmParams(s).noisePointCount, 0.0f);
-    s.noisePointCount = 123456.0f;
-    EXPECT_EQ(readFilmParams(s).noisePointCount, 123456.0f) << "other values as given";
+}
 
-    // Values that would overflow a modulus: a huge amplitude, clarity and life still render.
-    OldFilmSettings huge = presetSettings(1);
-    huge.lineChance = 100;
-    huge.lineFrames = std::numeric_limits<int32_t>::max();
-    huge.trackClarity = std::numeric_limits<int32_t>::max();
-    huge.noiseAmplitude = std::numeric_limits<int32_t>::max();
-    huge.spotCount = std::numeric_limits<int32_t>::max();
-    huge.spotChance = 100;
-    OldFilmState sh;
-    Picture src = makeClipFrame(32, 32, 0);
-    renderOnce(sh, src, huge);
-    EXPECT_GE(sh.lines[0].life, 0);
+// A record from a damaged project costs no more per frame than the dialog's worst: every count that
+// sets the work of a frame is bounded to the dialog's limit. Each field at the limit, far beyond it
+// and below 0.
+TEST(OldFilmOutOfRange, CountsThatSetTheWorkAreBoundedToTheDialogsLimits) {
+    constexpr int32_t kHuge = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* field;
+        int32_t OldFilmSettings::*member;
+        int FilmParams::*bounded;
+        int32_t limit;
+    };
+    const Case cases[] = {
+        {"lineCount", &OldFilmSettings::lineCount, &FilmParams::lineCount, 10},
+        {"spotCount", &OldFilmSettings::spotCount, &FilmParams::spotCount, 30},
+        {"lineFrames", &OldFilmSettings::lineFrames, &FilmParams::lineFrames, 20},
+        {"noiseAmplitude", &OldFilmSettings::noiseAmplitude, &FilmParams::noiseAmplitude, 15},
+        {"trackCount", &OldFilmSettings::trackCount, &FilmParams::trackCount, 300},
+        {"trackClarity", &OldFilmSettings::trackClarity, &FilmParams::trackClarity, 40},
+    };
+    for (const Case& c : cases) {
+        OldFilmSettings s = presetSettings(1);
+        for (int32_t given : {c.limit, c.limit + 1, 1000 * c.limit, kHuge}) {
+            s.*c.member = given;
+            EXPECT_EQ(readFilmParams(s).*c.bounded, c.limit) << c.field << " " << given;
+        }
+        s.*c.member = c.limit - 1;
+        EXPECT_EQ(readFilmParams(s).*c.bounded, c.limit - 1) << c.field << ": below the limit as given";
+        for (int32_t given : {-1, std::numeric_limits<int32_t>::min()}) {
+            s.*c.member = given;
+            EXPECT_EQ(readFilmParams(s).*c.bounded, 0) << c.field << " " << given;
+        }
+    }
+
+    struct CountCase {
+        float given, bounded;
+    };
+    const CountCase counts[] = {
+        {10000.0f, 10000.0f}, {9999.5f, 9999.5f}, {10001.0f, 10000.0f}, {16777216.0f, 10000.0f},
+        {std::numeric_limits<float>::max(), 10000.0f}, {std::numeric_limits<float>::infinity(), 10000.0f},
+        {std::nanf(""), 0.0f}, {-5.0f, -5.0f},  // a negative count draws no point
+    };
+    for (const CountCase& c : counts) {
+        OldFilmSettings s = presetSettings(1);
+        s.noisePointCount = c.given;
+        EXPECT_EQ(readFilmParams(s).noisePointCount, c.bounded) << "noisePointCount " << c.given;
+    }
+}
+
+// Settings with every count far beyond the dialog's limits, every effect on and every chance
+// certain: a frame renders, and it is the frame of the record with the counts at the limits.
+OldFilmSettings worstSettings() {
+    constexpr int32_t kHuge = std::numeric_limits<int32_t>::max();
+    OldFilmSettings s = presetSettings(1);
+    s.shiverOn = s.lampOn = s.noisePointsOn = s.spotsOn = 1;
+    s.lineCount = s.spotCount = s.lineFrames = s.noiseAmplitude = s.trackCount = s.trackClarity = kHuge;
+    s.lineClearness = s.spotClarity = s.lineChance = s.spotChance = kHuge;
+    s.noisePointCount = std::numeric_limits<float>::infinity();
+    s.grainLevel = 2;
+    return s;
+}
+
+TEST(OldFilmOutOfRange, FrameWithEveryCountAtItsWorstRendersAsTheDialogsWorst) {
+    const OldFilmSettings worst = worstSettings();
+    OldFilmSettings limits = worst;
+    limits.lineCount = kMaxLineCount;
+    limits.spotCount = kMaxSpotCount;
+    limits.lineFrames = kMaxLineFrames;
+    limits.noiseAmplitude = kMaxNoiseAmplitude;
+    limits.trackCount = kMaxTrackCount;
+    limits.trackClarity = kMaxTrackClarity;
+    limits.noisePointCount = kMaxNoisePoints;
+    OldFilmState a, b;
+    OldFilmSettings sa = worst, sb = limits;
+    for (int f = 0; f < 3; ++f) {
+        Picture src = makeClipFrame(64, 48, f);
+        Picture pa = renderOnce(a, src, sa, 11 + f);
+        const uint32_t afterWorst = filmRandomState();
+        Picture pb = renderOnce(b, src, sb, 11 + f);
+        EXPECT_TRUE(samePixels(pa, pb)) << "frame " << f;
+        EXPECT_EQ(afterWorst, filmRandomState()) << "frame " << f << ": the same draws";
+    }
+    for (int i = 0; i < kLineSlots; ++i) EXPECT_LE(a.lines[i].life, kMaxLineFrames);
 }
 
 TEST(OldFilmRender, NothingHappensWithoutBuffersOrSize) {
