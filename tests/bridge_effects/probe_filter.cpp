@@ -131,6 +131,8 @@ ProbeCall& record(const char* proc, const FilterActivation* fa) {
     if (fa->src) {
         c.srcW = fa->src->w; c.srcH = fa->src->h; c.srcPitch = fa->src->pitch;
         c.srcModulo = fa->src->modulo; c.srcSize = fa->src->size; c.srcData = fa->src->data;
+        if (fa->src->data && fa->src->depth == 32 && fa->src->w > 0 && fa->src->h > 0)
+            std::memcpy(&c.srcFirstPixel, fa->src->data, 4);
     }
     if (fa->dst) {
         c.dstW = fa->dst->w; c.dstH = fa->dst->h; c.dstPitch = fa->dst->pitch;

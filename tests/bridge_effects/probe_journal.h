@@ -56,6 +56,7 @@ struct ProbeCall {
     int32_t dstW, dstH, dstPitch, dstModulo;
     void* srcData;
     void* dstData;
+    uint32_t srcFirstPixel;    // the first pixel in the source's memory: the bottom line's, for a filter
     uint32_t x2, y2;
     void* preview;             // fa->ifp
     void* parent;              // configProc's parent window
