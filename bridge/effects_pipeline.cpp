@@ -206,8 +206,8 @@ int32_t BaseUI::Process(IFxImageRef* output, const FxInputList* inputs, IFxParam
         return kFxOk;
     }
     FilterContext& c = *context_;
-    const FrameImages f{source,          destination,         shapeOf(source), shapeOf(destination),
-                        source->GetOrigin(), destination->GetOrigin()};
+    const FrameImages f{source, destination, shapeOf(source), shapeOf(destination), source->GetOrigin(),
+                        destination->GetOrigin()};
     const int32_t frame = settings ? settings->GetCurrentFrm() : 0;
     const FrameDecision decision = decideFrame(c.events, this->settings(), f.s.width, frame);
     if (decision.sequenceBegins) c.faultLogged = false;

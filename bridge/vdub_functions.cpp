@@ -120,8 +120,9 @@ size_t formatFilterText(char* out, size_t size, const char* format, va_list args
     if (out == nullptr || size == 0) return 0;
     out[0] = '\0';
     if (format == nullptr) return 0;
-    // The filter's format, conversion by conversion, with every %n made harmless: it takes the
-    // same arguments and prints nothing. A conversion that does not fit whole ends the format.
+    // The filter's format, conversion by conversion, with every %n made harmless: it takes its
+    // pointer and prints nothing (and one with a * ends the text). A conversion that does not fit
+    // whole ends the format.
     char safe[kFilterFormatMax + 1];
     size_t n = 0;
     auto append = [&](const char* text, size_t length) {
@@ -148,13 +149,8 @@ size_t formatFilterText(char* out, size_t size, const char* format, va_list args
         }
         while (*q != '\0' && std::strchr("hlLqjztIw0123456789", *q)) ++q;
         if (*q == '\0') break;  // a conversion cut short: the text ends before it
-        bool fits = true;
-        if (*q == 'n') {
-            for (int i = 0; i <= starred && fits; ++i) fits = append("%.0s", 4);
-        } else {
-            fits = append(p, size_t(q - p) + 1);
-        }
-        if (!fits) break;
+        if (*q == 'n' && starred > 0) break;  // a width or precision for %n: nothing sound to print it with
+        if (!(*q == 'n' ? append("%.0s", 4) : append(p, size_t(q - p) + 1))) break;
         p = q + 1;
     }
     safe[n] = '\0';

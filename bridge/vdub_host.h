@@ -16,8 +16,9 @@ const FilterFunctions* filterFunctions();
 
 // A filter's message: at most kFilterMessageMax characters of its format expanded with its
 // arguments, as printf does, except that %n writes nothing (it takes its argument and prints
-// nothing) and a format longer than kFilterFormatMax characters is cut before the conversion that
-// does not fit. Returns the characters written (without the terminator).
+// nothing; a %n with a * width or precision ends the text) and a format longer than
+// kFilterFormatMax characters is cut before the conversion that does not fit. Returns the characters
+// written (without the terminator).
 inline constexpr size_t kFilterMessageMax = 255;
 inline constexpr size_t kFilterFormatMax = 1023;
 size_t formatFilterText(char* out, size_t size, const char* format, va_list args);

@@ -197,7 +197,8 @@ TEST(FilterFunctionsTable, FilterMessagesAreExpandedWithinBounds) {
     int written = 77;
     EXPECT_EQ(formatted("frame %d of %s: %5.1f%%", 12, "clip", 99.5), "frame 12 of clip:  99.5%");
     EXPECT_EQ(formatted("%n%s", &written, "after"), "after");
-    EXPECT_EQ(formatted("a%*n|%hhn|%ln b%d", 3, &written, &written, &written, 4), "a|| b4");
+    EXPECT_EQ(formatted("a%hhn|%ln b%d", &written, &written, 4), "a| b4");
+    EXPECT_EQ(formatted("a%*n b%d", 3, &written, 4), "a") << "a %n with a width ends the text";
     EXPECT_EQ(written, 77) << "%n wrote through its argument";
     EXPECT_EQ(formatted("cut %"), "cut ");
     EXPECT_EQ(formatted("cut %l"), "cut ");

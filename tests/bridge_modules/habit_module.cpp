@@ -56,6 +56,19 @@ void eachPixel(const FilterActivation* fa, F f) {
     return 0;
 }
 
+[[maybe_unused]] FilterDefinition definition(const char* name, const char* desc, int32_t dataSize, FilterRunProc run,
+                                             FilterStartProc start = nullptr, FilterEndProc end = nullptr) {
+    FilterDefinition d{};
+    d.name = name;
+    d.desc = desc;
+    d.maker = "Tests";
+    d.inst_data_size = dataSize;
+    d.runProc = run;
+    d.startProc = start;
+    d.endProc = end;
+    return d;
+}
+
 #if HABIT_IS(unstarted)
 struct Buffered {
     uint32_t* pixels;  // sized by startProc for the frame it is given
@@ -88,9 +101,8 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
     return 0;
 }
 
-FilterDefinition gDefinitions[] = {{nullptr, nullptr, nullptr, "Habit buffered", "Sizes a buffer when it starts.",
-                                    "Tests", nullptr, sizeof(Buffered), nullptr, nullptr, runProc, nullptr, nullptr,
-                                    nullptr, startProc, endProc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+FilterDefinition gDefinitions[] = {
+    definition("Habit buffered", "Sizes a buffer when it starts.", sizeof(Buffered), runProc, startProc, endProc)};
 #endif
 
 #if HABIT_IS(three)
@@ -108,16 +120,10 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
     return 0;
 }
 
-FilterDefinition filter(const char* name, int32_t dataSize) {
-    FilterDefinition d{};
-    d.name = name;
-    d.desc = "One of three filters of one module.";
-    d.maker = "Tests";
-    d.inst_data_size = dataSize;
-    d.runProc = runProc;
-    return d;
-}
-FilterDefinition gDefinitions[] = {filter("Habit invert", 4), filter("Habit swap", 12), filter("Habit grey", 40)};
+constexpr const char* kThreeText = "One of three filters of one module.";
+FilterDefinition gDefinitions[] = {definition("Habit invert", kThreeText, 4, runProc),
+                                   definition("Habit swap", kThreeText, 12, runProc),
+                                   definition("Habit grey", kThreeText, 40, runProc)};
 #endif
 
 #if HABIT_IS(refuse_start)
@@ -125,9 +131,7 @@ int VDCALL startProc(FilterActivation*, const FilterFunctions* ff) {
     ff->Except("This host doesn't support this filter! It needs version %d of the filter interface.", 12);
     return 0;  // nothing set up
 }
-FilterDefinition gDefinitions[] = {{nullptr, nullptr, nullptr, "Habit refuses", "Refuses hosts older than it.",
-                                    "Tests", nullptr, 4, nullptr, nullptr, paintBlack, nullptr, nullptr, nullptr,
-                                    startProc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+FilterDefinition gDefinitions[] = {definition("Habit refuses", "Refuses hosts older than it.", 4, paintBlack, startProc)};
 #endif
 
 #if HABIT_IS(refuse_run)
@@ -136,9 +140,7 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions* ff) {
                int(fa->src->w), int(fa->src->h));
     return paintBlack(fa, ff);
 }
-FilterDefinition gDefinitions[] = {{nullptr, nullptr, nullptr, "Habit refuses frames", "Refuses every frame.",
-                                    "Tests", nullptr, 4, nullptr, nullptr, runProc, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+FilterDefinition gDefinitions[] = {definition("Habit refuses frames", "Refuses every frame.", 4, runProc)};
 #endif
 
 #if HABIT_IS(position)
@@ -153,9 +155,7 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
     }
     return 0;
 }
-FilterDefinition gDefinitions[] = {{nullptr, nullptr, nullptr, "Habit shift", "Moves the picture one line up.",
-                                    "Tests", nullptr, 4, nullptr, nullptr, runProc, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+FilterDefinition gDefinitions[] = {definition("Habit shift", "Moves the picture one line up.", 4, runProc)};
 #endif
 
 #if HABIT_IS(newer)
@@ -163,9 +163,7 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
     eachPixel(fa, inverted);
     return 0;
 }
-FilterDefinition gDefinitions[] = {{nullptr, nullptr, nullptr, "Habit newer", "Built for a newer interface.",
-                                    "Tests", nullptr, 4, nullptr, nullptr, runProc, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+FilterDefinition gDefinitions[] = {definition("Habit newer", "Built for a newer interface.", 4, runProc)};
 #endif
 
 }  // namespace
