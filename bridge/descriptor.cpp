@@ -1,6 +1,9 @@
 #include "bridge/descriptor.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +74,7 @@ const SettingRow kSettingRows[] = {
     {&EffectSettings::HighResOnly, nullptr, L"General", L"HighResOnly"},
     {&EffectSettings::NoPreviewOnHighRes, nullptr, L"General", L"NoPreviewOnHighRes"},
     {&EffectSettings::ForceSameSrcDstSize, nullptr, L"General", L"ForceSameSrcDstSize"},
+    {&EffectSettings::BottomLineFirst, nullptr, L"General", L"BottomLineFirst"},
 };
 
 }  // namespace
@@ -94,7 +98,10 @@ void DescriptorCallbacks::foundNode(const std::wstring& name, const std::wstring
     bridgeLog().Write(0, L"foundNode - name:%ls - attributes: %ls", name.c_str(), attributes.c_str());
     switch (state_) {
         case State::Outside:
-            if (name == L"EffectDescriptor") state_ = State::InDescriptor;
+            if (name == L"EffectDescriptor") {
+                state_ = State::InDescriptor;
+                rootRead_ = true;
+            }
             break;
         case State::InDescriptor:
             if (name == L"Property") module_->descriptor.guidText = L"{" + attributeValue(attributes, L"subguid") + L"}";
@@ -120,6 +127,7 @@ void DescriptorCallbacks::foundElement(const std::wstring& name, const std::wstr
                                        const std::wstring& attributes) {
     bridgeLog().Write(0, L"foundElement - name:%ls - value: %ls - attributes:%ls", name.c_str(), value.c_str(),
                 attributes.c_str());
+    if (state_ == State::Outside && name == L"EffectDescriptor") rootRead_ = true;  // a root with nothing to say
     switch (state_) {
         case State::InVdub:
             if (name == L"EditorVDUB") {
@@ -214,17 +222,22 @@ std::wstring descriptorText(const std::string& bytes) {
     return text;
 }
 
-void parseDescriptor(VDubModuleInstance& module, const std::wstring& text) {
+bool parseDescriptor(VDubModuleInstance& module, const std::wstring& text) {
     DescriptorCallbacks callbacks;
     callbacks.bind(&module);
     XmlParser parser;
     parser.setCallbacks(&callbacks);
     parser.parse(text.data(), int32_t(std::min<size_t>(text.size(), INT32_MAX)));
+    return callbacks.rootRead();
 }
 
 namespace {
-// Reads a whole file; false when it cannot be opened or is too large.
-bool readFileBytes(const std::wstring& path, std::string& bytes) {
+
+enum class FileRead { Read, Missing, CannotOpen, CannotRead, TooLarge };
+
+// Reads a whole file of at most kMaxDescriptorBytes.
+FileRead readFileBytes(const std::wstring& path, std::string& bytes) {
+    errno = 0;
 #ifdef _WIN32
     std::FILE* f = _wfopen(path.c_str(), L"rb");
 #else
@@ -232,23 +245,70 @@ bool readFileBytes(const std::wstring& path, std::string& bytes) {
     for (wchar_t c : path) narrow.push_back(char(c));
     std::FILE* f = std::fopen(narrow.c_str(), "rb");
 #endif
-    if (f == nullptr) return false;
+    if (f == nullptr) return errno == ENOENT ? FileRead::Missing : FileRead::CannotOpen;
     char buffer[4096];
-    bool ok = true;
+    FileRead result = FileRead::Read;
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
         if (bytes.size() + n > kMaxDescriptorBytes) {
-            ok = false;
+            result = FileRead::TooLarge;
             break;
         }
         bytes.append(buffer, n);
     }
+    if (result == FileRead::Read && std::ferror(f)) result = FileRead::CannotRead;
     std::fclose(f);
-    return ok;
+    return result;
 }
+
+bool onlyWhiteSpace(const std::string& bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) > 0x20) return false;
+    return true;
+}
+
+std::wstring widenAscii(const char* text) {
+    std::wstring wide;
+    for (const char* c = text; *c != '\0'; ++c) wide.push_back(wchar_t(static_cast<unsigned char>(*c)));
+    return wide;
+}
+
+// Why the descriptor in `bytes` cannot be read; empty when it was read into the record.
+std::wstring parseProblem(VDubModuleInstance& module, const std::string& bytes) {
+    if (onlyWhiteSpace(bytes)) return L"it is empty";
+    try {
+        if (!parseDescriptor(module, descriptorText(bytes))) return L"it has no complete EffectDescriptor element";
+    } catch (const std::bad_alloc&) {
+        return L"memory ran out while it was read";
+    } catch (const std::exception& e) {
+        return widenAscii(e.what());
+    }
+    return std::wstring();
+}
+
 }  // namespace
 
-void readDescriptor(VDubModuleInstance& module) {
-    std::string bytes;
-    if (module.descriptorPath.empty() || !readFileBytes(module.descriptorPath, bytes)) return;
-    parseDescriptor(module, descriptorText(bytes));
+DescriptorReading readDescriptor(VDubModuleInstance& module) {
+    DescriptorReading reading;
+    module.descriptorProblem.clear();
+    if (module.descriptorPath.empty()) return reading;
+    try {
+        std::string bytes;
+        switch (readFileBytes(module.descriptorPath, bytes)) {
+            case FileRead::Missing: return reading;
+            case FileRead::CannotOpen: reading.problem = L"it cannot be opened"; break;
+            case FileRead::CannotRead: reading.problem = L"it cannot be read to its end"; break;
+            case FileRead::TooLarge: reading.problem = L"it is larger than 1 MiB"; break;
+            case FileRead::Read: reading.problem = parseProblem(module, bytes); break;
+        }
+    } catch (const std::bad_alloc&) {
+        reading.problem = L"memory ran out while it was read";
+    }
+    if (reading.problem.empty()) {
+        reading.status = DescriptorReading::Status::Read;
+        return reading;
+    }
+    reading.status = DescriptorReading::Status::Unreadable;
+    module.descriptor = EffectDescriptor{};  // nothing of a descriptor read in part
+    module.descriptorProblem = reading.problem;
+    return reading;
 }

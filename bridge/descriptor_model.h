@@ -37,6 +37,9 @@ struct EffectSettings {
     int32_t HighResOnly = 0;
     int32_t NoPreviewOnHighRes = 0;
     int32_t ForceSameSrcDstSize = 0;
+    // The filter is given the picture bottom line first whatever the host image's origin, as filters
+    // of this interface expect it (the bridge turns the rows of a top-left image around for it).
+    int32_t BottomLineFirst = 0;
 };
 
 // One host parameter copied into the filter's private data.

@@ -115,7 +115,11 @@ std::wstring attributeValue(const std::wstring& attributes, const std::wstring& 
     const size_t p = attributes.find(name);
     if (p == std::wstring::npos) return std::wstring();
     const size_t s = p + name.size() + 2;
-    if (s > attributes.size()) throw std::out_of_range("attribute name too close to the end of the attribute text");
+    if (s > attributes.size()) {
+        std::string narrow;
+        for (wchar_t c : name) narrow.push_back(c < 0x80 ? char(c) : '?');
+        throw std::out_of_range("the attribute \"" + narrow + "\" has no value");
+    }
     const std::wstring rest = attributes.substr(s);
     const size_t k = rest.find(L' ');
     if (k != std::wstring::npos && k > 0) return rest.substr(0, k - 1);

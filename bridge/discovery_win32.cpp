@@ -1,16 +1,19 @@
 // Discovery: the internal module, then every ".vdf" file in the bridge's own folder, each loaded,
-// initialised through its entry point and given its descriptor. Runs once per process, on the
+// initialised through its entry point and given its descriptors. Runs once per process, on the
 // first call of a host export.
 #include <windows.h>
 
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "bridge/bridge_log.h"
 #include "bridge/descriptor.h"
 #include "bridge/discovery.h"
 #include "bridge/guarded_call.h"
+#include "bridge/internal_filter_table.h"
 #include "bridge/module_call.h"
 #include "bridge/module_registry.h"
 #include "bridge/name_guid.h"
@@ -29,8 +32,10 @@ constexpr const wchar_t* kDashes = L"   ----------------------------------";
 
 bool fitsPathBuffer(const std::wstring& path) { return path.size() < kPathBufferChars; }
 
-// The path with its last three characters replaced by "XML" (Korvex.fex gives Korvex.XML).
-std::wstring descriptorPathFor(const std::wstring& path) { return path.substr(0, path.size() - 3) + L"XML"; }
+std::wstring fileNameOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+}
 
 bool endsWithVdf(const wchar_t* name, size_t n) {
     return n > 4 && CompareStringOrdinal(name + n - 4, 4, L".vdf", 4, TRUE) == CSTR_EQUAL;
@@ -43,22 +48,128 @@ std::unique_ptr<VDubModuleInstance> newRecord(void* bridgeModule) {
     return record;
 }
 
-// The module's entry point, in which it registers its filter. False when it did not return (the
-// fault is logged); otherwise `result` is what it returned.
+// The module's entry point, in which it registers its filters. False when it did not return (the
+// fault is logged); otherwise `result` is what it returned, and the record keeps the interface
+// version the module says it needs.
 bool callEntryPoint(VDubModuleInstance& record, const std::wstring& name, int& result) {
     int version = kVDFilterVersion, compatible = kVDFilterCompatibleVersion;
     GuardOutcome outcome;
     if (callModule(record, outcome, [&] {
             result = record.filterModule.initProc(&record.filterModule, filterFunctions(), version, compatible);
-        }))
+        })) {
+        record.compatibleVersion = compatible;
         return true;
-    logFilterFault(0, outcome, L"VDF-ModuleInit: %ls", name.c_str());
+    }
+    logFilterFault(0, outcome, nullptr, L"VDF-ModuleInit: %ls", name.c_str());
     return false;
 }
 
-void appendToRegistry(std::unique_ptr<VDubModuleInstance> record) {
-    record->definition.def.module = &record->filterModule;
-    ModuleRegistry().push_back(record.release());
+// A module built for a newer version of the filter interface is offered all the same (most such
+// modules work here; one that needs more refuses when it starts), and said so once.
+void noteNewerInterface(const VDubModuleInstance& record, const std::wstring& name) {
+    if (record.compatibleVersion <= kVDFilterVersion) return;
+    bridgeLog().Write(0, L"%ls%ls asks for version %d of the filter interface or later; this bridge offers version %d "
+                      L"and offers its filters all the same",
+                      kPluginNoteMarkW, name.c_str(), record.compatibleVersion, kVDFilterVersion);
+}
+
+// The records of a module's filters in the order it registered them.
+std::vector<VDubModuleInstance*> filtersOf(VDubModuleInstance& first) {
+    std::vector<VDubModuleInstance*> all{&first};
+    for (const auto& later : first.laterFilters) all.push_back(later.get());
+    return all;
+}
+
+// A filter's key as part of a file name: characters no file name holds become "_".
+std::wstring fileNamePart(const std::string& key) {
+    std::wstring part = filterText(key);
+    for (wchar_t& c : part)
+        if (c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c) != nullptr) c = L'_';
+    return part.empty() ? L"_" : part;
+}
+
+// Where a filter's descriptor lies and its GUID when the descriptor gives none.
+struct FilterIdentity {
+    std::wstring descriptorPath;  // empty: the path does not fit, so there is none
+    FxGuid fallbackGuid{};
+};
+
+// The identities of a module's filters. `base` is the module's path without its last three
+// characters (…\Frames. for …\Frames.vdf). The last filter registered is the one a module offered
+// when only one filter per module was offered: it keeps that identity, base + "XML" and the GUID of
+// the module's file name (`lastFallback`). Every other filter is named by its key: base + key +
+// ".XML" and the GUID of file name and key. The bridge's own filters take their row's instead.
+std::vector<FilterIdentity> identitiesOf(const std::vector<VDubModuleInstance*>& filters, const std::wstring& base,
+                                         const std::wstring& fileName, const FxGuid& lastFallback, bool internal) {
+    std::vector<FilterIdentity> identities;
+    std::vector<std::string> earlierNames;
+    for (size_t i = 0; i < filters.size(); ++i) {
+        const FilterDefinition& def = filters[i]->definition.def;
+        FilterIdentity id;
+        if (internal && def.private_data != nullptr) {
+            const auto* row = static_cast<const InternalFilterHosting*>(def.private_data);
+            id.descriptorPath = base + row->descriptor;
+            id.fallbackGuid = row->fallbackGuid;
+        } else if (i + 1 == filters.size()) {
+            id.descriptorPath = base + L"XML";
+            id.fallbackGuid = lastFallback;
+        } else {
+            const std::string key = filterKey(filters[i]->definition.name, earlierNames);
+            id.descriptorPath = base + fileNamePart(key) + L".XML";
+            id.fallbackGuid = moduleFilterGuid(fileName, key);
+        }
+        if (base.empty() || !fitsPathBuffer(id.descriptorPath)) id.descriptorPath.clear();
+        earlierNames.push_back(filters[i]->definition.name);
+        identities.push_back(id);
+    }
+    return identities;
+}
+
+// The log lines of a filter's GUID: taken from its descriptor (with the GUID's text), or the fallback.
+struct GuidLines {
+    const wchar_t* fromDescriptor;
+    const wchar_t* fallback;
+};
+constexpr GuidLines kInternalGuidLines = {L"SRC Module: GUID: %ls", L"SRC Module: GUID internal"};
+constexpr GuidLines kFileGuidLines = {L"Load Module: GUID: %ls", L"Load Module: GUID from file name: %ls"};
+
+// Reads a filter's descriptor and sets its effect GUID: the descriptor's, else the fallback. A
+// descriptor that cannot be read, or whose GUID is not one, is reported on one line that names the
+// file and the reason.
+void describeFilter(VDubModuleInstance& record, const FilterIdentity& id, const GuidLines& lines) {
+    record.descriptorPath = id.descriptorPath;
+    bridgeLog().Write(0, L"Read XML-File: ");
+    const DescriptorReading reading = readDescriptor(record);
+    const std::wstring filter = filterText(record.definition.name);
+    if (parseGuid(record.descriptor.guidText, record.effectGuid)) {
+        bridgeLog().Write(0, lines.fromDescriptor, record.descriptor.guidText.c_str());
+        return;
+    }
+    record.effectGuid = id.fallbackGuid;
+    const std::wstring guid = formatGuid(record.effectGuid);
+    bridgeLog().Write(0, lines.fallback, guid.c_str());
+    // A log line holds 255 characters: the file's name and the reason first, its whole path last.
+    const std::wstring file = fileNameOf(id.descriptorPath);
+    if (reading.status == DescriptorReading::Status::Unreadable)
+        bridgeLog().Write(0, L"%ls%ls cannot be read (%ls): \"%ls\" is offered without it - %ls", kDescriptorErrorMarkW,
+                          file.c_str(), reading.problem.c_str(), filter.c_str(), id.descriptorPath.c_str());
+    else if (!record.descriptor.guidText.empty())
+        bridgeLog().Write(0, L"%ls%ls: \"%.40ls\" in its Property element is not a GUID; \"%ls\" is offered under the GUID "
+                          L"of its file name - %ls",
+                          kDescriptorErrorMarkW, file.c_str(), record.descriptor.guidText.c_str(), filter.c_str(),
+                          id.descriptorPath.c_str());
+}
+
+void appendToRegistry(std::unique_ptr<VDubModuleInstance> first) {
+    // Every filter of the module reaches its library through the module's one FilterModule.
+    std::vector<std::unique_ptr<VDubModuleInstance>> later = std::move(first->laterFilters);
+    FilterModule* module = &first->filterModule;
+    first->definition.def.module = module;
+    ModuleRegistry().push_back(first.release());
+    for (auto& record : later) {
+        record->definition.def.module = module;
+        ModuleRegistry().push_back(record.release());
+    }
 }
 
 // Loads one module file into a prepared record: 0 when the record is usable, 1 when it is to be
@@ -81,17 +192,15 @@ int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const
         int entryResult = 1;
         entryReturned = callEntryPoint(record, modulePath, entryResult);
         if (!entryReturned || entryResult != 0) return;
-        record.fromFile = true;
-        record.descriptorPath = descriptorBase + L"XML";
-        bridgeLog().Write(0, L"Read XML-File: ");
-        readDescriptor(record);
-        if (parseGuid(record.descriptor.guidText, record.effectGuid)) {
-            bridgeLog().Write(0, L"Load Module: GUID: %ls", record.descriptor.guidText.c_str());
-        } else {
-            // No GUID of its own: one derived from the file name, the same in every run.
-            const size_t slash = modulePath.find_last_of(L"\\/");
-            record.effectGuid = moduleFileGuid(modulePath.substr(slash == std::wstring::npos ? 0 : slash + 1));
-            bridgeLog().Write(0, L"Load Module: GUID from file name: %ls", formatGuid(record.effectGuid).c_str());
+        const std::wstring fileName = fileNameOf(modulePath);
+        noteNewerInterface(record, fileName);
+        const std::vector<VDubModuleInstance*> filters = filtersOf(record);
+        const std::vector<FilterIdentity> ids =
+            identitiesOf(filters, descriptorBase, fileName, moduleFileGuid(fileName), false);
+        for (size_t i = 0; i < filters.size(); ++i) {
+            filters[i]->fromFile = true;
+            filters[i]->compatibleVersion = record.compatibleVersion;
+            describeFilter(*filters[i], ids[i], kFileGuidLines);
         }
         result = 0;
     });
@@ -102,36 +211,31 @@ int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const
     return result;
 }
 
-// The internal module: the bridge's own entry point and its descriptor beside the bridge.
-// Returns the entry point's result (1 when it is missing or ended by an exception).
+// The internal module: the bridge's own entry point, which registers the bridge's own filters, each
+// with the descriptor and fallback GUID of its row. Returns the entry point's result (1 when it is
+// missing or ended by an exception).
 int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     auto init = reinterpret_cast<FilterModuleInitProc>(
         reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(bridgeModule), kEntryPointName)));
     if (init == nullptr) return 1;
     std::unique_ptr<VDubModuleInstance> record = newRecord(bridgeModule);
     record->filterModule.initProc = init;
-    record->keepsSourceAlpha = true;  // the red/green/blue filter copies each pixel's alpha
     bridgeLog().Write(0, L" ");
     bridgeLog().Write(0, kDashes);
     bridgeLog().Write(0, L"  DllMain-new VDubModuleInstance Internal");
 
     int result = 1;
     callEntryPoint(*record, bridgePath, result);  // registered whatever it returns
-    GuardOutcome outcome;
-
-    if (fitsPathBuffer(bridgePath) && bridgePath.size() >= 3) {
-        record->descriptorPath = descriptorPathFor(bridgePath);
-        bridgeLog().Write(0, L"Read XML-File: ");
-        if (!guardedCall(outcome, [&] { readDescriptor(*record); })) {
-            bridgeLog().Write(0, L"*** ERROR *** Read XML-File: ");
-            return result;  // the internal record is discarded
-        }
-    }
-    if (parseGuid(record->descriptor.guidText, record->effectGuid)) {
-        bridgeLog().Write(0, L"SRC Module: GUID: %ls", record->descriptor.guidText.c_str());
-    } else {
-        record->effectGuid = kInternalModuleFallbackGuid;
-        bridgeLog().Write(0, L"SRC Module: GUID internal");
+    const std::vector<VDubModuleInstance*> filters = filtersOf(*record);
+    const std::wstring base = bridgePath.size() >= 3 ? bridgePath.substr(0, bridgePath.size() - 3) : std::wstring();
+    const std::vector<FilterIdentity> ids =
+        identitiesOf(filters, base, fileNameOf(bridgePath), kInternalModuleFallbackGuid, true);
+    for (size_t i = 0; i < filters.size(); ++i) {
+        const FilterDefinition& def = filters[i]->definition.def;
+        filters[i]->compatibleVersion = record->compatibleVersion;
+        filters[i]->keepsSourceAlpha =
+            def.private_data != nullptr && static_cast<const InternalFilterHosting*>(def.private_data)->keepsSourceAlpha;
+        describeFilter(*filters[i], ids[i], kInternalGuidLines);
     }
     appendToRegistry(std::move(record));
     bridgeLog().Write(0, kDashes);

@@ -3,6 +3,7 @@
 // one-instance mode), and the calls into the filter's procedures.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bridge/effects_policy.h"
 #include "bridge/module_call.h"
@@ -45,23 +46,30 @@ public:
     FilterActivation activationRecord{};
     FilterActivation* activation = &activationRecord;
 
+    // A descriptor with BottomLineFirst and a source whose origin is the top-left corner: the filter
+    // reads (and in place also writes) the source turned bottom line first, in this buffer, which
+    // keeps its memory from frame to frame. sourceTurned: this frame's bitmaps describe it.
+    std::vector<uint8_t> turnedSource;
+    bool sourceTurned = false;
+
     std::unique_ptr<uint8_t[]> data;  // filter_data: inst_data_size bytes
     int32_t dataSize = 0;
     bool filterInitialised = false;  // initProc ran on this state and deinitProc is due
     int32_t users = 0;               // effects that use this state
 };
 
-// Calls one of the filter's procedures through the guard (module_call.h). When it does not return,
-// its error line ("**** ERROR **** " + the formatted `faultLine`) is logged the first time in a
-// sequence only, so that a filter that faults on every frame writes one line. True when the
-// procedure returned.
+// Calls one of the filter's procedures through the guard (module_call.h). When it does not return
+// (it faulted, threw, or refused through Except), its error line ("**** ERROR **** " + the
+// formatted `faultLine`, the filter's name and its message) is logged the first time in a sequence
+// only, so that a filter that faults on every frame writes one line. True when the procedure
+// returned.
 template <class F, class... Args>
 bool callFilter(FilterContext& c, int number, F&& call, const wchar_t* faultLine, Args... args) {
     GuardOutcome outcome;
     if (callModule(*c.module, outcome, std::forward<F>(call))) return true;
     if (!c.faultLogged) {
         c.faultLogged = true;
-        logFilterFault(number, outcome, faultLine, args...);
+        logFilterFault(number, outcome, c.module->definition.name.c_str(), faultLine, args...);
     }
     return false;
 }

@@ -1,6 +1,8 @@
 // The frames of a bridge effect: ProcessBegin makes the output; Process describes the host's
 // buffers to the filter, calls its procedures as the descriptor's policies say and brings its
 // picture into the output, or passes the frame through.
+#include <new>
+
 #include "bridge/bridge_log.h"
 #include "bridge/effects.h"
 #include "bridge/effects_context.h"
@@ -9,12 +11,14 @@
 #include "foundation/effect_glue.h"
 #include "foundation/host_time.h"
 
-// The frame's two host images and their shapes as the host reports them.
+// The frame's two host images, their shapes and origins as the host reports them.
 struct FrameImages {
     IFxImage* source;
     IFxImage* destination;
     ImageShape s;
     ImageShape d;
+    int32_t sourceOrigin;
+    int32_t destinationOrigin;
 };
 
 namespace {
@@ -30,6 +34,32 @@ ImageShape shapeOf(IFxImage* image) {
 }
 
 bool separateMode(const FilterContext& c) { return (c.paramFlags & 0x1) != 0; }
+
+// What the filter reads as its source: the host's buffer, or the source turned bottom line first.
+void* sourceView(FilterContext& c, const FrameImages& f) {
+    return c.sourceTurned ? c.turnedSource.data() : const_cast<void*>(f.s.buffer);
+}
+
+// Filters of this interface read a picture bottom line first. A descriptor with BottomLineFirst
+// gets it so on every host image: a source whose first row in memory is its top line is turned
+// into the context's buffer (with the host's row spacing, so the filter sees the same pitch and
+// modulo), and the bitmaps point there. False when there is no memory for it: the frame is then
+// passed through.
+bool turnSourceIfAsked(FilterContext& c, const FrameImages& f) {
+    c.sourceTurned = false;
+    if (c.module->descriptor.settings.BottomLineFirst == 0 || f.sourceOrigin == kBottomLeft) return true;
+    try {
+        c.turnedSource.resize(size_t(f.s.pitch) * size_t(f.s.height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    turnRows(static_cast<const uint8_t*>(f.s.buffer), f.s.pitch, c.turnedSource.data(), f.s.pitch, f.s.width * 4,
+             f.s.height);
+    c.sourceTurned = true;
+    c.srcBitmap.data = c.turnedSource.data();
+    if (!separateMode(c)) c.dstBitmap.data = c.turnedSource.data();
+    return true;
+}
 
 // Describes one host buffer to the filter; the numbers are computed without overflow whatever the
 // host reports (a frame with unusable images is passed through and never reaches the filter).
@@ -54,8 +84,9 @@ void fillBitmaps(FilterContext& c, const FrameImages& f, int number) {
         bridgeLog().Write(number, L"Process: *** ForceSameSrcDstSize: SRC-picth=%d - DST-pitch=%d", f.s.pitch,
                           f.d.pitch);
     }
-    describe(c.srcBitmap, const_cast<void*>(f.s.buffer), f.s, f.s.pitch);
-    describe(c.dstBitmap, separate ? const_cast<void*>(f.d.buffer) : f.source->GetBuffer(), f.d, dstPitch);
+    void* source = sourceView(c, f);
+    describe(c.srcBitmap, source, f.s, f.s.pitch);
+    describe(c.dstBitmap, separate ? const_cast<void*>(f.d.buffer) : source, f.d, dstPitch);
     FilterActivation& fa = *c.activation;
     fa.x1 = 0;
     fa.y1 = 0;
@@ -75,15 +106,20 @@ void fillTiming(FilterContext& c, IFxParamSet* set, int32_t frame, int number) {
     bridgeLog().Write(number, L"Process: %d - %d", si.lCurrentSourceFrame, c.srcBitmap.w);
 }
 
-// The filter's result into the destination image, with the source's alpha.
+// The filter's result into the destination image, with the source's alpha. The filter wrote its
+// rows in the order it read the source's: where that is not the destination's order, the picture is
+// turned over.
 void writeBack(FilterContext& c, const FrameImages& f, int number) {
     if (!separateMode(c)) {
+        if (c.sourceTurned)  // the filter worked in the turned copy: back into the source, the right way up
+            turnRows(c.turnedSource.data(), f.s.pitch, static_cast<uint8_t*>(const_cast<void*>(f.s.buffer)), f.s.pitch,
+                     f.s.width * 4, f.s.height);
         f.source->CopyTo(f.destination, kFxCopyPixels);
         f.destination->Commit();
         return;
     }
     auto* dst = static_cast<uint8_t*>(const_cast<void*>(f.d.buffer));
-    const auto* src = static_cast<const uint8_t*>(f.s.buffer);
+    const auto* src = static_cast<const uint8_t*>(sourceView(c, f));
     if (c.dstBitmap.pitch != f.d.pitch) {
         const int bitmapPitch = int(c.dstBitmap.pitch);
         bridgeLog().Write(number, L"Process: *** ForceSameSrcDstSize-Copy: VDUB-pitch=%d - DST-pitch=%d", bitmapPitch,
@@ -92,13 +128,22 @@ void writeBack(FilterContext& c, const FrameImages& f, int number) {
                           bitmapPitch, f.d.pitch);
         spreadRows(dst, bitmapPitch, f.d.pitch, f.d.width, f.d.height);
     }
-    if (f.source->GetOrigin() != f.destination->GetOrigin())
+    const bool turnOver = c.sourceTurned ? f.destinationOrigin != kBottomLeft : f.sourceOrigin != f.destinationOrigin;
+    if (turnOver)
         flipWithSourceAlpha(src, f.s.pitch, dst, f.d.pitch, f.s.width, f.s.height);
     else if (!c.module->keepsSourceAlpha)
         carrySourceAlpha(src, f.s.pitch, dst, f.d.pitch, f.s.width, f.s.height);
 }
 
 void passThrough(IFxImage* source, IFxImage* destination) { source->CopyTo(destination, kFxCopyPixels); }
+
+// A filter sets up what its runProc needs in startProc (its buffers, tables, a refusal of this host):
+// one that is to run and was not started, or whose last start did not return, is started first,
+// whatever the policies say and whichever frame the host begins with.
+bool startDueBeforeRun(const FilterContext& c) {
+    const FilterDefinition& def = c.definition();
+    return def.runProc && def.startProc && !c.sequenceStarted;
+}
 
 // deinitProc then initProc. False when initProc did not return.
 bool reinitialiseFilter(FilterContext& c, int n) {
@@ -161,15 +206,17 @@ int32_t BaseUI::Process(IFxImageRef* output, const FxInputList* inputs, IFxParam
         return kFxOk;
     }
     FilterContext& c = *context_;
-    const FrameImages f{source, destination, shapeOf(source), shapeOf(destination)};
+    const FrameImages f{source, destination, shapeOf(source), shapeOf(destination), source->GetOrigin(),
+                        destination->GetOrigin()};
     const int32_t frame = settings ? settings->GetCurrentFrm() : 0;
     const FrameDecision decision = decideFrame(c.events, this->settings(), f.s.width, frame);
     if (decision.sequenceBegins) c.faultLogged = false;
 
+    c.sourceTurned = false;
     fillBitmaps(c, f, instanceNumber_);
     fillTiming(c, set, frame, instanceNumber_);
     const bool filterable = checkTransfer(f.s, f.d, this->settings().ForceSameSrcDstSize != 0) == TransferCheck::Ok;
-    if (decision.run && filterable && runFilterProcedures(decision, f, set, settings))
+    if (decision.run && filterable && turnSourceIfAsked(c, f) && runFilterProcedures(decision, f, set, settings))
         writeBack(c, f, instanceNumber_);
     else
         passThrough(source, destination);
@@ -188,7 +235,7 @@ bool BaseUI::runFilterProcedures(const FrameDecision& decision, const FrameImage
     if (decision.doRead) ReadParams(set, decision.highRes);
     if (c.sequenceStarted && currentFormat(c) != c.startedFormat) {
         if (!restartForFormat(c, f, n)) return false;
-    } else if (decision.doStart) {
+    } else if (decision.doStart || startDueBeforeRun(c)) {
         endStartedFilter(c, n);
         if (!startFilter(c, n)) return false;
     }

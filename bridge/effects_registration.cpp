@@ -1,7 +1,5 @@
-// The host's view of the bridge: one registered effect per module record, and effect creation by
-// effect GUID.
-#include <windows.h>
-
+// The host's view of the bridge: one registered effect per filter record (a module that registers
+// several filters offers each), and effect creation by effect GUID.
 #include <string>
 
 #include "bridge/bridge_log.h"
@@ -11,16 +9,6 @@
 namespace {
 
 constexpr const wchar_t* kNameSuffix = L"Korvex (V3.1.1)";
-
-// An 8-bit text of the filter, in the ANSI code page of the calling thread's locale.
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), int(text.size()), wide.data(), n);
-    return wide;
-}
 
 }  // namespace
 
@@ -38,8 +26,8 @@ int32_t registerBridgeEffects(IFxRegistrar* registrar, IFxEffectDescriptor* desc
     }
     int32_t status = kFxOk;
     for (VDubModuleInstance* module : ModuleRegistry()) {
-        const std::wstring name = widen(module->definition.name) + kNameSuffix;
-        const std::wstring description = widen(module->definition.desc);
+        const std::wstring name = filterText(module->definition.name) + kNameSuffix;
+        const std::wstring description = filterText(module->definition.desc);
         log.Write(0, L"   %ls - %ls", kNameSuffix, name.c_str());
         describeEffect(descriptor, EffectIdentity{name.c_str(), description.c_str(), &module->effectGuid});
         status = registrar->RegisterEffect(descriptor);

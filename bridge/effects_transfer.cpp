@@ -92,3 +92,8 @@ void spreadRows(uint8_t* buffer, int32_t fromPitch, int32_t toPitch, int32_t wid
     for (int32_t r = height - 1; r >= 0; --r)
         std::memmove(buffer + int64_t(r) * toPitch, buffer + int64_t(r) * fromPitch, size_t(width) * 4);
 }
+
+void turnRows(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t rowBytes, int32_t height) {
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(dst + int64_t(y) * dstPitch, src + int64_t(height - 1 - y) * srcPitch, size_t(rowBytes));
+}

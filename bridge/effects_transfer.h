@@ -41,3 +41,7 @@ void flipWithSourceAlpha(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int
 // Moves rows written `fromPitch` bytes apart to `toPitch` bytes apart, within one buffer, last row
 // first. Requires toPitch >= fromPitch >= width * 4; the buffer must hold height rows of toPitch.
 void spreadRows(uint8_t* buffer, int32_t fromPitch, int32_t toPitch, int32_t width, int32_t height);
+
+// Copies `height` rows of `rowBytes` bytes from `src` to `dst` in the other order: the last source
+// row becomes the first destination row. The two buffers must not overlap.
+void turnRows(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t rowBytes, int32_t height);

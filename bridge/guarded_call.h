@@ -24,17 +24,31 @@
 inline constexpr uint32_t kForeignCppException = 0xE06D7363u;  // the platform compiler's C++ throw
 inline constexpr uint32_t kAccessViolation = 0xC0000005u;
 inline constexpr uint32_t kIllegalInstruction = 0xC000001Du;
+// The bridge's own code: a filter ended its procedure through the host's Except or
+// ExceptOutOfMemory (refuseGuardedCall). Never seen outside a guarded call.
+inline constexpr uint32_t kFilterRefusal = 0xE04B5846u;
 
 struct GuardOutcome {
     bool faulted = false;  // the body did not return normally
     uint32_t code = 0;     // structured exception code; 0 for a C++ exception of this library
     // For a foreign C++ throw whose thrown type is a char pointer: the thrown text (at most 255
-    // characters). For a C++ exception of this library: its what() text when it has one.
+    // characters). For a refusal (kFilterRefusal): the filter's message, as long. For a C++
+    // exception of this library: its what() text when it has one.
     std::string text;
     uint32_t fpRepaired = 0;  // kFpRepaired* bits: what the body left changed of the floating-point state
 };
 
 using GuardedBody = void (*)(void* context);
+
+// Whether the calling thread is inside a guarded call (on any level).
+bool insideGuard();
+
+// Ends the innermost guarded call of the calling thread the way a filter's refusal ends it: the
+// call does not return, and its outcome has code kFilterRefusal and `message` as its text. On
+// Windows this raises a structured exception of the bridge's own code, which unwinds the module's
+// frames as any other exception does; no C++ exception ever crosses a module. Outside a guarded
+// call (a module's own thread, say) it does nothing and returns.
+void refuseGuardedCall(const char* message);
 
 // Runs body(context) inside the guard. True when the body returned normally; otherwise false, with
 // the outcome filled in.

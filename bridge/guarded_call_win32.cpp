@@ -133,7 +133,21 @@ void thrownText(const EXCEPTION_RECORD* rec, char* out) {
 void recordException(GuardFrame* frame, const EXCEPTION_RECORD* rec) {
     frame->code = rec->ExceptionCode;
     if (rec->ExceptionCode == kForeignCppException) thrownText(rec, frame->text);
+    // A refusal carries the filter's message, which lies in the raising frame, still intact here.
+    if (rec->ExceptionCode == kFilterRefusal && rec->NumberParameters >= 1)
+        copyForeignText(reinterpret_cast<const char*>(rec->ExceptionInformation[0]), frame->text);
 }
+
+// Guarded calls the thread is in: a refusal raises only inside one.
+thread_local int tGuardDepth = 0;
+
+// Counts the thread into a guarded call for the life of the object.
+struct GuardDepth {
+    GuardDepth() { ++tGuardDepth; }
+    ~GuardDepth() { --tGuardDepth; }
+    GuardDepth(const GuardDepth&) = delete;
+    GuardDepth& operator=(const GuardDepth&) = delete;
+};
 
 // C++ exceptions of our own code never travel through the guard's frame.
 void callCatchingOwn(GuardedBody body, void* context, GuardOutcome& outcome) {
@@ -148,6 +162,14 @@ void callCatchingOwn(GuardedBody body, void* context, GuardOutcome& outcome) {
 }
 
 }  // namespace
+
+bool insideGuard() { return tGuardDepth > 0; }
+
+void refuseGuardedCall(const char* message) {
+    if (tGuardDepth <= 0) return;
+    const ULONG_PTR argument = reinterpret_cast<ULONG_PTR>(message);
+    RaiseException(kFilterRefusal, EXCEPTION_NONCONTINUABLE, 1, &argument);
+}
 
 #if !defined(_WIN64)
 
@@ -174,6 +196,7 @@ EXCEPTION_DISPOSITION __cdecl guardHandler(EXCEPTION_RECORD* rec, void* establis
 
 __attribute__((noinline)) bool runGuarded(GuardedBody body, void* context, GuardOutcome& outcome) {
     outcome = GuardOutcome{};
+    const GuardDepth depth;  // left by either way out: this frame is never unwound past
     GuardFrame frame;
     frame.code = 0;
     frame.text[0] = '\0';
@@ -251,6 +274,7 @@ void guardThunk(void* argument) {
 
 bool runGuarded(GuardedBody body, void* context, GuardOutcome& outcome) {
     outcome = GuardOutcome{};
+    const GuardDepth depth;
     GuardFrame frame;
     frame.body = body;
     frame.context = context;

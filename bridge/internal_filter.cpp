@@ -132,3 +132,20 @@ ScriptObject* rgbAdjustScriptObject() {
     static ScriptObject object = {nullptr, functions, nullptr};
     return &object;
 }
+
+FilterDefinition rgbAdjustDefinition(FilterConfigProc dialog) {
+    FilterDefinition d{};
+    d.name = "_";
+    d.desc = "Adjust red, green, blue.";
+    d.maker = "Ebberly";
+    d.inst_data_size = int32_t(sizeof(RgbAdjustData));
+    d.initProc = rgbAdjustInit;
+    d.runProc = rgbAdjustRun;
+    d.configProc = dialog;
+    d.stringProc = rgbAdjustString;
+    d.startProc = rgbAdjustStart;
+    d.endProc = rgbAdjustEnd;
+    d.script_obj = rgbAdjustScriptObject();
+    d.fssProc = rgbAdjustScriptText;
+    return d;
+}

@@ -4,8 +4,9 @@
 // "VirtualdubFilterModuleInit2" export, so it becomes an effect like any loaded module, and any
 // other host of the filter interface can run it too.
 //
-// This header holds the portable part (data block, pixel loop, script text and script function);
-// the dialog, the filter definition and the entry points are the Win32 glue.
+// This header holds the portable part (data block, pixel loop, procedures, script text and script
+// function, the definition); the dialog is the Win32 glue, and the bridge's table of its own filters
+// (internal_filter_table.h) registers the definition.
 #include <cstddef>
 #include <cstdint>
 
@@ -46,6 +47,13 @@ void VDCALL rgbAdjustScriptConfig(void* interpreter, void* activation, ScriptVal
 
 // The script object with its one function "Config" (signature "0iii").
 ScriptObject* rgbAdjustScriptObject();
+
+// The filter's definition ("_", "Adjust red, green, blue.", 16 bytes of data in the 32-bit
+// product), with `dialog` as its configProc.
+FilterDefinition rgbAdjustDefinition(FilterConfigProc dialog);
+
+// The configuration dialog (Win32 glue, internal_filter_win32.cpp).
+int VDCALL rgbAdjustConfig(FilterActivation* fa, const FilterFunctions* ff, VDHwnd parent);
 
 // Dialog resource of the bridge library and its control ids.
 #include "bridge/internal_filter_resource.h"

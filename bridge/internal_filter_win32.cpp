@@ -1,5 +1,4 @@
-// The internal filter's Win32 glue: its configuration dialog, the filter definition and the bridge
-// library's filter-module entry points.
+// The red/green/blue filter's Win32 glue: its configuration dialog.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -103,6 +102,8 @@ HINSTANCE dialogLibrary(const FilterActivation* fa) {
     return thisLibrary();
 }
 
+}  // namespace
+
 // The dialog edits the live block, so the preview follows each move; anything but OK (Cancel, or
 // a dialog that cannot be shown) puts the block back as it was, ifp included.
 int VDCALL rgbAdjustConfig(FilterActivation* fa, const FilterFunctions*, VDHwnd parent) {
@@ -117,50 +118,4 @@ int VDCALL rgbAdjustConfig(FilterActivation* fa, const FilterFunctions*, VDHwnd 
     if (result == 0) return 0;
     *d = kept;
     return 1;
-}
-
-FilterDefinition rgbAdjustDefinition = {
-    nullptr,                   // next
-    nullptr,                   // prev
-    nullptr,                   // module
-    "_",                       // name
-    "Adjust red, green, blue.",  // desc
-    "Ebberly",                 // maker
-    nullptr,                   // private_data
-    sizeof(RgbAdjustData),     // inst_data_size
-    rgbAdjustInit,
-    nullptr,                   // deinitProc
-    rgbAdjustRun,
-    nullptr,                   // paramProc
-    rgbAdjustConfig,
-    rgbAdjustString,
-    rgbAdjustStart,
-    rgbAdjustEnd,
-    rgbAdjustScriptObject(),
-    rgbAdjustScriptText,
-    nullptr,                   // stringProc2
-    nullptr,                   // serializeProc
-    nullptr,                   // deserializeProc
-    nullptr,                   // copyProc
-};
-
-FilterDefinition* registeredDefinition = nullptr;  // the host's handle, from addFilter
-
-}  // namespace
-
-extern "C" int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version,
-                                                  int& compatibleVersion) {
-    if (ff == nullptr || ff->addFilter == nullptr) return 1;
-    FilterDefinition* handle = ff->addFilter(fm, &rgbAdjustDefinition, int(sizeof(FilterDefinition)));
-    if (handle == nullptr) return 1;
-    registeredDefinition = handle;
-    version = kVDFilterVersion;
-    compatibleVersion = kVDFilterCompatibleVersion;
-    return 0;
-}
-
-extern "C" void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions* ff) {
-    if (ff != nullptr && ff->removeFilter != nullptr && registeredDefinition != nullptr)
-        ff->removeFilter(registeredDefinition);
-    registeredDefinition = nullptr;
 }

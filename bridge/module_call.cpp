@@ -18,7 +18,7 @@ void reportFpRepair(VDubModuleInstance& module, uint32_t repaired) {
                       kFilterFaultMarkW, module.definition.name.c_str(), what.c_str());
 }
 
-void logFilterFault(int number, const GuardOutcome& outcome, const wchar_t* format, ...) {
+void logFilterFault(int number, const GuardOutcome& outcome, const char* filter, const wchar_t* format, ...) {
     BridgeLog& log = bridgeLog();
     if (!log.writes()) return;
     wchar_t line[512] = {};
@@ -27,6 +27,9 @@ void logFilterFault(int number, const GuardOutcome& outcome, const wchar_t* form
     std::vswprintf(line, sizeof line / sizeof line[0], format, args);
     va_end(args);
     line[sizeof line / sizeof line[0] - 1] = L'\0';
-    if (outcome.text.empty()) log.Write(number, L"%ls%ls", kFilterFaultMarkW, line);
-    else log.Write(number, L"%ls%ls - M=%hs", kFilterFaultMarkW, line, outcome.text.c_str());
+    std::wstring text = kFilterFaultMarkW;
+    text += line;
+    if (filter != nullptr) text += L" - Filter=\"" + filterText(filter) + L"\"";
+    if (!outcome.text.empty()) text += L" - M=" + filterText(outcome.text);
+    log.Write(number, L"%ls", text.c_str());
 }

@@ -18,5 +18,6 @@ bool callModule(VDubModuleInstance& module, GuardOutcome& outcome, F&& f) {
 }
 
 // Writes the error line of a call into a module that did not return: "**** ERROR **** " and the
-// formatted line, followed by " - M=" and the text the module threw, when it threw one.
-void logFilterFault(int number, const GuardOutcome& outcome, const wchar_t* format, ...);
+// formatted line, then " - Filter=" and the filter's name in quotes when `filter` is not null, and
+// last " - M=" and the text the module threw or its refusal's message, when there is one.
+void logFilterFault(int number, const GuardOutcome& outcome, const char* filter, const wchar_t* format, ...);

@@ -2,6 +2,8 @@
 // One record per loaded filter module, and the process-wide ordered list of them (internal module
 // first, then the ".vdf" files in the order found). Filled once when the bridge starts; only read
 // afterwards, except for the filter-state fields that the frame pipeline keeps.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@
 
 class FilterContext;
 
-// The module's one filter definition (88 bytes in 32-bit modules, 176 in 64-bit ones) with owned
+// One filter definition of a module (88 bytes in 32-bit modules, 176 in 64-bit ones) with owned
 // copies of its name and description.
 struct FilterDefinitionCopy {
     FilterDefinition def{};
@@ -19,9 +21,13 @@ struct FilterDefinitionCopy {
     std::string desc;
 };
 
+// One filter a module registered, offered to the host as one effect. A module that registers
+// several filters (one addFilter call each) has one record per filter: its first record holds the
+// FilterModule the module was given, and keeps the records of its later filters, in the order they
+// were registered, until discovery appends them to the registry behind it.
 struct VDubModuleInstance {
     EffectDescriptor descriptor;
-    FilterModule filterModule{};  // filterModule.next points back to this record
+    FilterModule filterModule{};  // filterModule.next points back to the module's first record
     FilterDefinitionCopy definition;
     std::wstring descriptorPath;
     bool filterInitialised = false;
@@ -31,12 +37,22 @@ struct VDubModuleInstance {
     // filter), so the write-back has no alpha to carry.
     bool keepsSourceAlpha = false;
     bool fpRepairReported = false;  // the module once left the floating-point state changed (logged once)
+    int32_t compatibleVersion = 0;  // the oldest interface version the module works with, as it said
+    std::wstring descriptorProblem;  // why the descriptor could not be read; empty when it was, or is absent
     FxGuid effectGuid{};
     FilterActivation* sharedActivation = nullptr;
     FilterContext* sharedContext = nullptr;
+    // In a module's first record: the filters it registered so far, and the records of all but the
+    // first of them (owned here until they join the registry).
+    int32_t filtersRegistered = 0;
+    std::vector<std::unique_ptr<VDubModuleInstance>> laterFilters;
 
     static VDubModuleInstance* fromModule(FilterModule* fm) { return reinterpret_cast<VDubModuleInstance*>(fm->next); }
 };
 
 // The process-wide registry. Records are never removed or destroyed while the process runs.
 std::vector<VDubModuleInstance*>& ModuleRegistry();
+
+// An 8-bit text of a filter (its name, its description) in wide characters: in the ANSI code page of
+// the calling thread's locale on Windows, byte for byte elsewhere.
+std::wstring filterText(const std::string& text);

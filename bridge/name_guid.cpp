@@ -78,7 +78,9 @@ FxGuid nameBasedGuid(const FxGuid& ns, const std::string& name) {
 // {6B3C1E52-8F0A-4D27-9C41-5E7A2B90D3F6}
 const FxGuid kModuleFileNamespace = {0x6B3C1E52, 0x8F0A, 0x4D27, {0x9C, 0x41, 0x5E, 0x7A, 0x2B, 0x90, 0xD3, 0xF6}};
 
-FxGuid moduleFileGuid(const std::wstring& fileName) {
+namespace {
+// A file name lower-cased in ASCII and Latin-1, as UTF-8.
+std::string lowerUtf8(const std::wstring& fileName) {
     std::string utf8;
     for (size_t i = 0; i < fileName.size(); ++i) {
         uint32_t c = uint32_t(fileName[i]);
@@ -93,5 +95,21 @@ FxGuid moduleFileGuid(const std::wstring& fileName) {
         if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
         appendUtf8(utf8, c);
     }
-    return nameBasedGuid(kModuleFileNamespace, utf8);
+    return utf8;
+}
+}  // namespace
+
+FxGuid moduleFileGuid(const std::wstring& fileName) { return nameBasedGuid(kModuleFileNamespace, lowerUtf8(fileName)); }
+
+// {2D7F4B90-1A6C-4E35-8B2E-93C05A61F7D8}
+const FxGuid kModuleFilterNamespace = {0x2D7F4B90, 0x1A6C, 0x4E35, {0x8B, 0x2E, 0x93, 0xC0, 0x5A, 0x61, 0xF7, 0xD8}};
+
+FxGuid moduleFilterGuid(const std::wstring& fileName, const std::string& key) {
+    return nameBasedGuid(kModuleFilterNamespace, lowerUtf8(fileName) + "|" + key);
+}
+
+std::string filterKey(const std::string& name, const std::vector<std::string>& earlierNames) {
+    size_t same = 1;
+    for (const std::string& earlier : earlierNames) same += earlier == name ? 1 : 0;
+    return same == 1 ? name : name + "#" + std::to_string(same);
 }

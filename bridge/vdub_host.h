@@ -2,13 +2,28 @@
 // The host side of the VirtualDub filter interface: the callback table handed to every module,
 // the bitmap object whose operations filters call, the process-wide preview object handed to a
 // filter's configuration dialog, and the processor-feature word.
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "bridge/vdub_filter_interface.h"
 
 // ---- callback table -------------------------------------------------------------------------
-// The one table passed to every module entry point and every filter procedure.
+// The one table passed to every module entry point and every filter procedure. Its Except and
+// ExceptOutOfMemory end the filter's procedure that calls them (guarded_call.h, refuseGuardedCall)
+// with the filter's message, expanded from its format and arguments.
 const FilterFunctions* filterFunctions();
+
+// A filter's message: at most kFilterMessageMax characters of its format expanded with its
+// arguments, as printf does, except that %n writes nothing (it takes its argument and prints
+// nothing; a %n with a * width or precision ends the text) and a format longer than
+// kFilterFormatMax characters is cut before the conversion that does not fit. Returns the characters
+// written (without the terminator).
+inline constexpr size_t kFilterMessageMax = 255;
+inline constexpr size_t kFilterFormatMax = 1023;
+size_t formatFilterText(char* out, size_t size, const char* format, va_list args);
+// The message of ExceptOutOfMemory.
+inline constexpr const char* kOutOfMemoryText = "out of memory";
 
 // Text written by getHostVersionInfo (carries the build number and the word "release").
 inline constexpr const char* kHostVersionText = "Korvex VirtualDub filter host, build 1 (release)";

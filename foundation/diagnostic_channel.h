@@ -7,3 +7,11 @@ inline constexpr const char* kDiagnosticLogVariable = "KORVEX_LOG";
 inline constexpr const wchar_t* kDiagnosticLogVariableW = L"KORVEX_LOG";
 inline constexpr const char* kFilterFaultMark = "**** ERROR **** ";
 inline constexpr const wchar_t* kFilterFaultMarkW = L"**** ERROR **** ";
+// Lines about what the plug-in was given to host, for the person who installed it; fxhost list and
+// validate show them. A note is worth knowing and changes nothing (a module that asks for a newer
+// version of the filter interface). A descriptor error says that an installed descriptor does not
+// work as written (it cannot be read, or its GUID is not one); validate fails its check on it.
+inline constexpr const char* kPluginNoteMark = "**** NOTE **** ";
+inline constexpr const wchar_t* kPluginNoteMarkW = L"**** NOTE **** ";
+inline constexpr const char* kDescriptorErrorMark = "**** DESCRIPTOR ERROR **** ";
+inline constexpr const wchar_t* kDescriptorErrorMarkW = L"**** DESCRIPTOR ERROR **** ";

@@ -1,12 +1,15 @@
-// fxhost list PLUGIN [--json]: the effects a plug-in registers.
+// fxhost list PLUGIN [--json]: the effects a plug-in registers, then what it says of the filter
+// modules and descriptors it hosts.
 #include <cstdio>
 
 #include "foundation/guid.h"
 #include "host/fxhost/fxhost.h"
+#include "host/fxhost/plugin_account.h"
 #include "host/utf8.h"
 
 int runList(const std::vector<std::string>& args) {
     Options options(args, 1, {}, {"json"}, commands()[0].usage);
+    const DiagnosticCapture capture;  // made before the plug-in, unloaded first
     TestHost host;
     auto plugin = loadPlugin(options.positional(0), host);
     const auto& effects = host.effects();
@@ -32,6 +35,12 @@ int runList(const std::vector<std::string>& args) {
             std::printf("   version      %s\n", toUtf8(e.version).c_str());
         }
         if (effects.empty()) std::printf("(no effects registered)\n");
+    }
+    // What the plug-in said of the modules and descriptors it hosts: after the list, or on standard
+    // error beside the JSON.
+    for (const std::string& line : accountLines(capture.account())) {
+        if (options.has("json")) std::fprintf(stderr, "fxhost: %s\n", line.c_str());
+        else std::printf("%s\n", line.c_str());
     }
     std::fflush(stdout);
     warnReferenceProblems(host);

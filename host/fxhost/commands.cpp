@@ -7,6 +7,7 @@ int runDialog(const std::vector<std::string>& args);
 int runBench(const std::vector<std::string>& args);
 int runValidate(const std::vector<std::string>& args);
 int runValidateCheck(const std::vector<std::string>& args);
+int runRgbBlock(const std::vector<std::string>& args);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -24,6 +25,7 @@ const std::vector<Command>& commands() {
          "              [--json]",
          runBench},
         {"validate", "fxhost validate PLUGIN [--json] [--timeout SECONDS]", runValidate},
+        {"rgb-block", "fxhost rgb-block RED GREEN BLUE --out FILE", runRgbBlock},
         {"validate-check", "", runValidateCheck, true},
     };
     return table;

@@ -3,10 +3,13 @@
 // one line saying what went wrong; a crash ends only that child.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "foundation/diagnostic_channel.h"
 #include "foundation/guid.h"
+#include "host/fxhost/plugin_account.h"
 #include "host/fxhost/validate.h"
 #include "host/utf8.h"
 
@@ -104,6 +107,23 @@ std::string checkExports(const std::string& path) {
     auto plugin = PluginLibrary::load(path, error);
     require(plugin != nullptr, error);
     return "\"_registerEffects@8\" and \"_createEffect@4\" found";
+}
+
+// What the plug-in says of the modules and descriptors it hosts, in its diagnostic log (the parent
+// switched it on for this child): a descriptor that cannot be read fails, notes pass.
+std::string checkSetup(const std::string& path) {
+    auto l = load(path);
+    const char* log = std::getenv(kDiagnosticLogVariable);
+    const PluginAccount account = pluginAccountIn(log ? log : "");
+    auto joined = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : " | ") + line;
+        return text;
+    };
+    const size_t errors = account.descriptorErrors.size();
+    if (errors) fail(std::to_string(errors) + " descriptor error" + (errors > 1 ? "s" : "") + ": " + joined(account.descriptorErrors));
+    if (!account.notes.empty()) return "note: " + joined(account.notes);
+    return std::to_string(l->guids.size()) + " effect(s); nothing to note";
 }
 
 std::string checkRegisterTwice(const std::string& path) {
@@ -398,6 +418,7 @@ std::string checkThreads(const std::string& path) {
 const std::vector<ValidateCheck>& validateChecks() {
     static const std::vector<ValidateCheck> checks = {
         {"exports", "the library loads and has both exports", checkExports, false},
+        {"setup", "what the plug-in says of the filter modules and descriptors it hosts", checkSetup, false},
         {"register-twice", "registerEffects twice: status 0, the same effects, distinct GUIDs", checkRegisterTwice, false},
         {"create", "createEffect for every registered GUID and for an unknown one", checkCreate, false},
         {"query-interface", "QueryInterface for every known and an unknown identifier", checkQueryInterface, false},

@@ -69,7 +69,8 @@ TEST_F(Faults, EveryProcedureThatRaisesIsContainedAndReportedOncePerSequence) {
         {"runProc", kProbeInRun,
          "init param | start run | run | end param start run | end config | start run | end | deinit", "pppp",
          "**** ERROR **** VDF-RunProc-E:F=0 - W=64"},
-        {"startProc", kProbeInStart, "init param | start | run | run | config | start |  | deinit", "pffp",
+        // A filter whose start did not return is started again before each run: it never runs unstarted.
+        {"startProc", kProbeInStart, "init param | start | start | start | config | start |  | deinit", "pppp",
          "**** ERROR **** VDF-StartProc-E:F=0 - W=64"},
         {"endProc", kProbeInEnd,
          "init param | start run | run | end param start run | end config | start run | end | deinit", "ffff",
@@ -77,16 +78,21 @@ TEST_F(Faults, EveryProcedureThatRaisesIsContainedAndReportedOncePerSequence) {
         {"paramProc", kProbeInParam, "init param | start run | run | end param | config | start run | end | deinit",
          "ffpf", "**** ERROR **** VDF-paramProc-E"},
         {"configProc", kProbeInConfig,
-         "init param | start run | run | end param start run | end config | run |  | deinit", "ffff",
+         "init param | start run | run | end param start run | end config | start run | end | deinit", "ffff",
          "**** ERROR **** VDF-Dialog-E:Filter="},
         {"deinitProc", kProbeInDeinit,
          "init param | start run | run | end param start run | end config | start run | end | deinit", "ffff",
          "**** ERROR **** DeInitProc"},
     };
+    // How the line ends: the filter's name, then the thrown text or the refusal's message, if any.
     const struct {
         uint32_t bits;
-        const char* text;
-    } ways[] = {{kProbeThrowText, " - M=probe says no"}, {kProbeThrowInt, ""}, {kProbeFault, ""}};
+        const char* ending;
+    } ways[] = {{kProbeThrowText, " - Filter=\"Probe\" - M=probe says no"},
+                {kProbeThrowInt, " - Filter=\"Probe\""},
+                {kProbeFault, " - Filter=\"Probe\""},
+                {kProbeExcept, " - Filter=\"Probe\" - M=probe refuses frame "},
+                {kProbeExceptMemory, " - Filter=\"Probe\" - M=out of memory"}};
     for (const Case& c : cases)
         for (const auto& way : ways) {
             SCOPED_TRACE(testing::Message() << c.where << ", raising with bits " << way.bits);
@@ -121,7 +127,10 @@ TEST_F(Faults, EveryProcedureThatRaisesIsContainedAndReportedOncePerSequence) {
             }
             ASSERT_EQ(lines.size(), 1u) << "one error line in a sequence, however often the filter raises";
             EXPECT_EQ(lines[0].rfind(c.faultLine, 0), 0u) << lines[0];
-            EXPECT_TRUE(endsWith(lines[0], way.text)) << lines[0];
+            if (way.bits == kProbeExcept)  // the message with the frame's number: "... refuses frame 2"
+                EXPECT_NE(lines[0].find(way.ending), std::string::npos) << lines[0];
+            else
+                EXPECT_TRUE(endsWith(lines[0], way.ending)) << lines[0];
         }
 }
 
@@ -141,7 +150,8 @@ TEST_F(Faults, InitProcThatRaisesLeavesTheFilterUninitialised) {
     CallTrace trace("probe_initfault");
     auto e = make("probe_initfault");
     EXPECT_EQ(trace.take(), "init param");
-    EXPECT_EQ(faultLines(takeBridgeLog()), std::vector<std::string>{"**** ERROR **** InitProc - M=probe says no"});
+    EXPECT_EQ(faultLines(takeBridgeLog()),
+              std::vector<std::string>{"**** ERROR **** InitProc - Filter=\"Probe\" - M=probe says no"});
     EXPECT_TRUE(filtered(*e, 16, 0));
     e.reset();
     EXPECT_EQ(trace.take(), "start run end");
@@ -200,6 +210,30 @@ TEST_F(Faults, FrameOfAnotherFormatRestartsTheFilter) {
     }
     e->endSequence();
     EXPECT_EQ(trace.take(), "end");
+    EXPECT_EQ(faultLines(takeBridgeLog()), std::vector<std::string>{});
+}
+
+// A host that begins anywhere (frame 12, no sequence), or goes on after the end of a sequence
+// without beginning another: the filter is started before it runs, with the lines of any start.
+TEST_F(Faults, FilterIsStartedBeforeItRunsWhereverTheHostBegins) {
+    CallTrace trace("probe_custom");
+    auto e = make("probe_custom");
+    ASSERT_TRUE(e->setOpaque(0, probeData(kProbeSized, 1), error)) << error;
+    trace.take();
+    takeBridgeLog();
+    EXPECT_TRUE(filtered(*e, 64, 12));
+    EXPECT_EQ(trace.take(), "start run");
+    const std::string log = takeBridgeLog();
+    EXPECT_NE(log.find("VDF-StartProc_B:FC=12 - FS:12 - W=64"), std::string::npos);
+    EXPECT_NE(log.find("VDF-StartProc_E:Result= 0 - F=12 - W=64"), std::string::npos);
+    EXPECT_TRUE(filtered(*e, 64, 13));
+    EXPECT_EQ(trace.take(), "run");
+    e->endSequence();
+    EXPECT_EQ(trace.take(), "end");
+    EXPECT_TRUE(filtered(*e, 64, 14));
+    EXPECT_EQ(trace.take(), "start run");
+    e.reset();
+    EXPECT_EQ(trace.take(), "end deinit");
     EXPECT_EQ(faultLines(takeBridgeLog()), std::vector<std::string>{});
 }
 

@@ -175,7 +175,8 @@ TEST_F(Params, DialogCancelledOrMissingLeavesTheHostParameter) {
         EXPECT_EQ(e->paramSet().find(0)->current->bytes, before) << module;
         EXPECT_EQ(trace.take(), std::string(module) == "bare" ? "" : "config") << module;
         e->renderFrame(image(64, 2), 1);
-        EXPECT_EQ(trace.take(), "run") << module << ": no change, no restart";
+        EXPECT_EQ(trace.take(), std::string(module) == "bare" ? "run" : "start run")
+            << module << ": no change, no restart (a filter with a startProc is started before it first runs)";
     }
 }
 

@@ -64,8 +64,9 @@ TEST_F(Pipeline, PoliciesPerFrame) {
         const char* expected;
     };
     const Case cases[] = {
-        // HighResOnly: a 352-pixel preview is passed through, yet its scene event is consumed.
-        {"probe_highres", {{352, 0}, {720, 1}, {720, 0}}, " | run | start run"},
+        // HighResOnly: a 352-pixel preview is passed through, yet its scene event is consumed (the
+        // filter, never started, is started before it first runs).
+        {"probe_highres", {{352, 0}, {720, 1}, {720, 0}}, " | start run | end start run"},
         // NoPreviewOnHighRes: previews run until a high-resolution frame 0 starts a high-res sequence
         // (a frame of another size: the filter is restarted with paramProc in between).
         {"probe_nopreview", {{352, 0}, {352, 1}, {720, 0}, {352, 2}, {720, 3}},
@@ -88,7 +89,7 @@ TEST_F(Pipeline, NoPreviewOnHighResRunsPreviewsAgainAfterTheSequence) {
     EXPECT_EQ(frames(*e, trace, {{720, 0}, {352, 1}}), "start run | ");
     e->endSequence();
     EXPECT_EQ(trace.take(), "end");
-    EXPECT_EQ(frames(*e, trace, {{352, 2}}), "run");
+    EXPECT_EQ(frames(*e, trace, {{352, 2}}), "start run") << "ended with the sequence: started again to run";
 }
 
 TEST_F(Pipeline, PassedThroughFrameIsTheSourceUnchanged) {
@@ -129,13 +130,13 @@ TEST_F(Pipeline, OneInstanceSharesOneFilterStateUntilTheLastEffectGoes) {
     void* first = trace.last("run")->filterData;
     b->renderFrame(source, 5);
     EXPECT_EQ(trace.last("run")->filterData, first);
-    EXPECT_EQ(trace.take(), "run run");
+    EXPECT_EQ(trace.take(), "start run run") << "one start for the shared state";
     a.reset();
     EXPECT_EQ(trace.take(), "") << "the shared filter is not ended while another effect uses it";
     b->renderFrame(source, 6);
     EXPECT_EQ(trace.take(), "run");
     b.reset();
-    EXPECT_EQ(trace.take(), "deinit");
+    EXPECT_EQ(trace.take(), "end deinit");
     auto c = make("probe_single", false);
     EXPECT_EQ(trace.take(), "init") << "a new effect gets a new state";
 }
@@ -153,7 +154,7 @@ TEST_F(Pipeline, TwoEffectsWithoutOneInstanceEachHaveTheirOwnState) {
     trace.take();
     a.reset();
     b.reset();
-    EXPECT_EQ(trace.take(), "deinit deinit") << "each filter state is deinitialised";
+    EXPECT_EQ(trace.take(), "end deinit end deinit") << "each filter state is ended and deinitialised";
     EXPECT_EQ(effectsState().liveInstanceCount, 0);
 }
 

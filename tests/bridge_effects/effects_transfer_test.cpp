@@ -110,4 +110,18 @@ TEST(EffectsTransfer, SpreadRowsRefusesANarrowerPitch) {
     EXPECT_EQ(buf.bytes, before);
 }
 
+TEST(EffectsTransfer, TurnRowsCopiesTheRowsInTheOtherOrderAndLeavesThePadding) {
+    for (int32_t h : {1, 2, 5}) {
+        SCOPED_TRACE(h);
+        Buffer src(3, h, 16, 0), dst(3, h, 20, 0xEE);
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t x = 0; x < 3; ++x) src.set(x, r, uint32_t(r * 10 + x));
+        turnRows(src.data(), 16, dst.data(), 20, 12, h);
+        for (int32_t r = 0; r < h; ++r) {
+            for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(dst.at(x, r), uint32_t((h - 1 - r) * 10 + x));
+            EXPECT_EQ(dst.at(3, r), 0xEEEEEEEEu) << "row " << r << ": padding untouched";
+        }
+    }
+}
+
 }  // namespace

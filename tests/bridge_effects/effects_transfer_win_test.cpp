@@ -1,4 +1,6 @@
 // Image transfer on real host images: bitmaps over the host's buffers, write-back and pass-through.
+#include <string>
+
 #include "tests/bridge_effects/effects_fixture.h"
 
 namespace {
@@ -51,6 +53,41 @@ TEST_F(Transfer, SeparateModeCarriesTheSourceAlphaOnBothOrigins) {
                     << "origins " << c.srcOrigin << "/" << c.dstOrigin << " height " << c.height << " at " << x << ","
                     << line;
         EXPECT_EQ(destination->commits, 0);
+    }
+}
+
+// With BottomLineFirst the filter reads the picture bottom line first on both origins: a top-left
+// source is turned for it (with the host's row spacing), and its result lands the right way up.
+TEST_F(Transfer, BottomLineFirstGivesTheFilterThePictureBottomLineFirstOnBothOrigins) {
+    struct Case {
+        int32_t srcOrigin, dstOrigin, height;
+    };
+    for (const char* module : {"probe_upright", "probe_upright_inplace"}) {
+        const bool inPlace = std::string(module) == "probe_upright_inplace";
+        for (Case c : {Case{kTopLeft, kTopLeft, 4}, Case{kBottomLeft, kBottomLeft, 3}, Case{kTopLeft, kBottomLeft, 3},
+                       Case{kBottomLeft, kTopLeft, 4}}) {
+            SCOPED_TRACE(testing::Message() << module << ", origins " << c.srcOrigin << "/" << c.dstOrigin);
+            CallTrace trace(module);
+            auto e = make(module);
+            HostImage* source = image(6, c.height, 40, c.srcOrigin);
+            HostImage* destination = image(6, c.height, 40, c.dstOrigin);
+            paint(source);
+            process(*e, source, destination, 1);
+            const ProbeCall* run = trace.last("run");
+            ASSERT_TRUE(run);
+            EXPECT_EQ(run->srcFirstPixel, sourcePixel(0, c.height - 1)) << "the bottom line first";
+            EXPECT_EQ(run->srcData == source->buffer(), c.srcOrigin == kBottomLeft) << "turned only where needed";
+            EXPECT_EQ(run->srcPitch, 40);
+            EXPECT_EQ(run->srcModulo, 16);
+            for (int32_t line = 0; line < c.height; ++line)
+                for (int32_t x = 0; x < 6; ++x) {
+                    const uint32_t alpha = inPlace ? 0 : sourcePixel(x, line) & 0xFF000000u;
+                    ASSERT_EQ(destination->pixel(x, line), alpha | filtered(x, line)) << x << "," << line;
+                    if (inPlace) {
+                        ASSERT_EQ(source->pixel(x, line), filtered(x, line)) << "in place: " << x << "," << line;
+                    }
+                }
+        }
     }
 }
 

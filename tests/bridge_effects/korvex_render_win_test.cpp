@@ -1,7 +1,8 @@
 // The bridge library itself, loaded like the editor loads it: a folder with Korvex.fex, the probe
 // filter module and its descriptor; registration through the exports and a frame rendered through
 // the bridge equal to the filter's own result with the source's alpha; the same for the bridge's own
-// red/green/blue filter (from a folder of its own: the library discovers once per folder).
+// red/green/blue filter (from a folder of its own: the library discovers once per folder), with the
+// settings block fxhost rgb-block writes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "bridge/internal_filter.h"
 #include "host/test_host.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
@@ -91,9 +93,17 @@ TEST(KorvexLibrary, OwnRgbFilterRendersItsPictureWithTheSourceAlpha) {
     ASSERT_EQ(host.registerEffects(*plugin), kFxOk);
     FxGuid guid;
     ASSERT_TRUE(host.findEffect("{F33A8942-6F21-4ED6-BCFA-DDAADD56E66A}", guid, error)) << error;
-    const RgbAdjustData settings{nullptr, 20, 5, -40};
-    std::vector<uint8_t> block(sizeof settings);
-    std::memcpy(block.data(), &settings, sizeof settings);
+    // The block as fxhost writes it (for the demo, the bench and the identity test): the filter's record.
+    const std::wstring blockFile = folder + L"\\rgb.bin";
+    ASSERT_EQ(runToEnd(L"\"" + from + L"\\fxhost.exe\" rgb-block 20 5 -40 --out \"" + blockFile + L"\""), 0u);
+    const std::vector<uint8_t> block = readWholeFile(blockFile);
+    RgbAdjustData settings;
+    std::memset(&settings, 0, sizeof settings);
+    settings.red = 20;
+    settings.green = 5;
+    settings.blue = -40;
+    ASSERT_EQ(block.size(), sizeof settings);
+    EXPECT_EQ(std::memcmp(block.data(), &settings, sizeof settings), 0);
     for (int32_t origin : {kTopLeft, kBottomLeft}) {
         SCOPED_TRACE(origin == kTopLeft ? "top-left" : "bottom-left");
         auto effect = host.createEffect(*plugin, guid, error);

@@ -29,12 +29,15 @@ uint32_t behaviourOf(const FilterActivation* fa) {
 #endif
 }
 
-// Raises as the behaviour says when `where` is among the procedures it names.
-void raiseIn(const FilterActivation* fa, uint32_t where) {
+// Raises as the behaviour says when `where` is among the procedures it names. A refusal that
+// returns (as the host's callbacks did once) lets the procedure go on.
+void raiseIn(const FilterActivation* fa, const FilterFunctions* ff, uint32_t where) {
     const uint32_t b = behaviourOf(fa);
     const uint32_t named = b & kProbeInAny;
     if (named ? !(named & where) : where != kProbeInRun) return;
     if (where == kProbeInRun && (b & kProbeFrameZeroOnly) && fa->pfsi->lCurrentSourceFrame != 0) return;
+    if (b & kProbeExcept) ff->Except("probe refuses frame %d", fa->pfsi ? int(fa->pfsi->lCurrentSourceFrame) : -1);
+    if (b & kProbeExceptMemory) ff->ExceptOutOfMemory();
     if (b & kProbeThrowText) raiseForeignThrow("probe says no", ForeignThrowType::CharPointer);
     if (b & kProbeThrowInt) raiseForeignThrow(nullptr, ForeignThrowType::Int);
     if (b & kProbeFault) {
@@ -128,6 +131,8 @@ ProbeCall& record(const char* proc, const FilterActivation* fa) {
     if (fa->src) {
         c.srcW = fa->src->w; c.srcH = fa->src->h; c.srcPitch = fa->src->pitch;
         c.srcModulo = fa->src->modulo; c.srcSize = fa->src->size; c.srcData = fa->src->data;
+        if (fa->src->data && fa->src->depth == 32 && fa->src->w > 0 && fa->src->h > 0)
+            std::memcpy(&c.srcFirstPixel, fa->src->data, 4);
     }
     if (fa->dst) {
         c.dstW = fa->dst->w; c.dstH = fa->dst->h; c.dstPitch = fa->dst->pitch;
@@ -139,19 +144,19 @@ ProbeCall& record(const char* proc, const FilterActivation* fa) {
     return c;
 }
 
-int VDCALL initProc(FilterActivation* fa, const FilterFunctions*) {
+int VDCALL initProc(FilterActivation* fa, const FilterFunctions* ff) {
     record("init", fa);
-    raiseIn(fa, kProbeInInit);
+    raiseIn(fa, ff, kProbeInInit);
     return 0;
 }
-void VDCALL deinitProc(FilterActivation* fa, const FilterFunctions*) {
+void VDCALL deinitProc(FilterActivation* fa, const FilterFunctions* ff) {
     record("deinit", fa);
-    raiseIn(fa, kProbeInDeinit);
+    raiseIn(fa, ff, kProbeInDeinit);
 }
 
-int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
+int VDCALL runProc(const FilterActivation* fa, const FilterFunctions* ff) {
     record("run", fa);
-    raiseIn(fa, kProbeInRun);
+    raiseIn(fa, ff, kProbeInRun);
     const uint32_t b = behaviourOf(fa);
     if ((b & kProbeSized) && !fitsSized(fa)) {
         record("misfit", fa);
@@ -171,22 +176,22 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
 }
 
 #ifndef PROBE_BARE
-int VDCALL startProc(FilterActivation* fa, const FilterFunctions*) {
+int VDCALL startProc(FilterActivation* fa, const FilterFunctions* ff) {
     record("start", fa);
-    raiseIn(fa, kProbeInStart);
+    raiseIn(fa, ff, kProbeInStart);
     if (behaviourOf(fa) & kProbeSized) startSized(fa);
     return 0;
 }
-int VDCALL endProc(FilterActivation* fa, const FilterFunctions*) {
+int VDCALL endProc(FilterActivation* fa, const FilterFunctions* ff) {
     record("end", fa);
     endSized(fa);
-    raiseIn(fa, kProbeInEnd);
+    raiseIn(fa, ff, kProbeInEnd);
     return 0;
 }
 
-long VDCALL paramProc(FilterActivation* fa, const FilterFunctions*) {
+long VDCALL paramProc(FilterActivation* fa, const FilterFunctions* ff) {
     record("param", fa);
-    raiseIn(fa, kProbeInParam);
+    raiseIn(fa, ff, kProbeInParam);
 #ifdef PROBE_BEHAVIOUR
     return 1;
 #else
@@ -195,10 +200,10 @@ long VDCALL paramProc(FilterActivation* fa, const FilterFunctions*) {
 #endif
 }
 
-int VDCALL configProc(FilterActivation* fa, const FilterFunctions*, VDHwnd parent) {
+int VDCALL configProc(FilterActivation* fa, const FilterFunctions* ff, VDHwnd parent) {
     ProbeCall& c = record("config", fa);
     c.parent = parent;
-    raiseIn(fa, kProbeInConfig);
+    raiseIn(fa, ff, kProbeInConfig);
     ProbeData& d = dataOf(fa);
     d.payload[0] = uint8_t(d.payload[0] + 1);
     return d.configResult;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 inline constexpr int kProbeDataSize = 32;
-inline constexpr int kProbeJournalCapacity = 512;
+inline constexpr int kProbeJournalCapacity = 4096;
 
 // The probe's private data block (inst_data_size 32), seeded by its descriptor's Init block.
 struct ProbeData {
@@ -16,10 +16,13 @@ struct ProbeData {
 };
 static_assert(sizeof(ProbeData) == kProbeDataSize);
 
-// How the probe raises: the platform compiler's throw of a char* or of an int, or a write to address 0.
+// How the probe raises: the platform compiler's throw of a char* or of an int, or a write to address 0;
+// or how it refuses: the host's Except (message "probe refuses frame N") or ExceptOutOfMemory.
 inline constexpr uint32_t kProbeThrowText = 0x1;
 inline constexpr uint32_t kProbeThrowInt = 0x2;
 inline constexpr uint32_t kProbeFault = 0x4;
+inline constexpr uint32_t kProbeExcept = 0x20000;
+inline constexpr uint32_t kProbeExceptMemory = 0x40000;
 inline constexpr uint32_t kProbeFrameZeroOnly = 0x8;  // runProc raises only in frames numbered 0
 // Where it raises: in the procedures named, or in runProc when none is named.
 inline constexpr uint32_t kProbeInInit = 0x10;
@@ -53,6 +56,7 @@ struct ProbeCall {
     int32_t dstW, dstH, dstPitch, dstModulo;
     void* srcData;
     void* dstData;
+    uint32_t srcFirstPixel;    // the first pixel in the source's memory: the bottom line's, for a filter
     uint32_t x2, y2;
     void* preview;             // fa->ifp
     void* parent;              // configProc's parent window

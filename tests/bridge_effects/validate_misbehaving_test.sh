@@ -22,7 +22,7 @@ validate_beside() {
   cp "$korvex" "$(dirname "$korvex")/Korvex.XML" "$1" bridge/
   out=$("$launcher" validate bridge/Korvex.fex); status=$?
   echo "== $(basename "$1")"; echo "$out"
-  grep -Eq '^13 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "$(basename "$1"): no summary"
+  grep -Eq '^14 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "$(basename "$1"): no summary"
   ! grep -q 'crashed' <<<"$out" || fail "$(basename "$1"): a check crashed"
 }
 
@@ -44,7 +44,8 @@ expect_quoted() {
 }
 expect_quoted "$6" faulting '**** ERROR **** VDF-RunProc-E:F='
 expect_quoted "$7" "throwing start" '**** ERROR **** VDF-StartProc-E:F='
-grep "^FAIL  references " <<<"$out" | grep -Fq 'W=64 - M=probe says no"' || fail "throwing start: no thrown text"
+grep "^FAIL  references " <<<"$out" | grep -Fq 'W=64 - Filter="Probe" - M=probe says no"' ||
+  fail "throwing start: no filter name and thrown text"
 expect_quoted "$8" "floating point" \
   '**** ERROR **** VDF-FPU: the filter "Probe" left the floating-point state changed (MXCSR); restored"'
 # A module whose entry point crashes is left out; the fault is reported all the same.

@@ -69,7 +69,7 @@ TEST(Descriptor, DefaultsBeforeReading) {
     EXPECT_EQ(d.initialData, nullptr);
     EXPECT_TRUE(d.params.empty());
     const EffectSettings& s = d.settings;
-    const int32_t expected[] = {0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
+    const int32_t expected[] = {0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0};
     static_assert(sizeof expected == sizeof(EffectSettings));
     EXPECT_EQ(std::memcmp(&s, expected, sizeof s), 0);
 }
@@ -116,7 +116,10 @@ TEST(Descriptor, SettingsInBothFormsAndTheirQuirks) {
     const SettingsCase cases[] = {
         {L"<General OneInstance=\"yes\"/>",
          {{&S::OneInstance, 1}, {&S::MFDOffset, 0}, {&S::MFDSize, 0}, {&S::HighResOnly, 0},
-          {&S::NoPreviewOnHighRes, 0}, {&S::ForceSameSrcDstSize, 0}, {&S::StartSeq, 1}}},
+          {&S::NoPreviewOnHighRes, 0}, {&S::ForceSameSrcDstSize, 0}, {&S::BottomLineFirst, 0}, {&S::StartSeq, 1}}},
+        {L"<General BottomLineFirst=\"yes\"/>", {{&S::BottomLineFirst, 1}, {&S::OneInstance, 0}}},
+        {L"<General BottomLineFirst=\"yes\"/><General HighResOnly=\"no\"/>", {{&S::BottomLineFirst, 0}}},
+        {L"<BottomLineFirst>1</BottomLineFirst>", {{&S::BottomLineFirst, 0}}},  // an attribute of General only
         {L"<SnglInst>1</SnglInst><General HighResOnly=\"yes\"/>", {{&S::OneInstance, 0}, {&S::HighResOnly, 1}}},
         {L"<atEveryFrame ReadParams=\"2\"/>", {{&S::ParamFrm, 2}, {&S::StartFrm, 0}}},
         {L"<SnglInst>yes</SnglInst>", {{&S::OneInstance, 0}}},
@@ -287,45 +290,77 @@ TEST(Descriptor, ChildlessSectionReadsTheFollowingSiblingsAsItsOwn) {
 TEST(Descriptor, AttributeAtTheEndOfItsTextEndsTheReadingWithAnError) {
     Module m;
     // "type" is the last thing in the attribute text of EditorVDUB.
-    EXPECT_THROW(parseDescriptor(m.record, L"<EffectDescriptor><VDUB><EditorVDUB x type/></VDUB></EffectDescriptor>"),
-                 std::out_of_range);
+    try {
+        parseDescriptor(m.record, L"<EffectDescriptor><VDUB><EditorVDUB x type/></VDUB></EffectDescriptor>");
+        ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "the attribute \"type\" has no value");
+    }
 }
 
+// A descriptor file and what reading it gives: the descriptor, nothing (no file), or the defaults
+// with the reason it cannot be read.
 TEST(Descriptor, ReadDescriptorFromFile) {
     const std::string path = testing::TempDir() + "bridge_host_descriptor.XML";
-    {
-        std::ofstream f(path, std::ios::binary);
-        f << "<EffectDescriptor>\r\n<Property subguid=\"A\">\r\n<n/>\r\n</Property>\r\n</EffectDescriptor>\r\n";
+    const std::string good = "<EffectDescriptor>\r\n<Property subguid=\"A\">\r\n<n/>\r\n</Property>\r\n"
+                             "<VDUB><EditorVDUB type=\"StudioUI\"/></VDUB></EffectDescriptor>\r\n";
+    using Status = DescriptorReading::Status;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Status status;
+        const wchar_t* problem;
+    } const cases[] = {
+        {"a descriptor", good, Status::Read, L""},
+        {"an empty root", "<EffectDescriptor/>", Status::Read, L""},
+        {"an empty file", "", Status::Unreadable, L"it is empty"},
+        {"white space", " \r\n\t\r\n", Status::Unreadable, L"it is empty"},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Status::Unreadable,
+         L"it has no complete EffectDescriptor element"},
+        {"another root", "<Other><VDUB/></Other>", Status::Unreadable, L"it has no complete EffectDescriptor element"},
+        {"cut short", good.substr(0, good.size() - 12), Status::Unreadable,
+         L"it has no complete EffectDescriptor element"},
+        {"a document type first", "<!DOCTYPE d>" + good, Status::Unreadable,
+         L"it has no complete EffectDescriptor element"},
+        // Read in part (the GUID and the variant) before the error: nothing of it stays.
+        {"an attribute without value",
+         "<EffectDescriptor><Property subguid=\"A\"><n/></Property><VDUB><EditorVDUB type=\"StudioUI\"/>"
+         "<Compatibility><General x OneInstance/></Compatibility></VDUB></EffectDescriptor>",
+         Status::Unreadable, L"the attribute \"OneInstance\" has no value"},
+        {"beyond the size limit", good + std::string(kMaxDescriptorBytes, ' '), Status::Unreadable,
+         L"it is larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << c.bytes;
+        }
+        Module m;
+        m.record.descriptorPath.assign(path.begin(), path.end());
+        const DescriptorReading r = readDescriptor(m.record);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.problem, c.problem);
+        EXPECT_EQ(m.record.descriptorProblem, c.problem);
+        const bool read = c.status == Status::Read && c.bytes == good;
+        EXPECT_EQ(m.d().guidText, read ? L"{A}" : L"");
+        EXPECT_EQ(m.d().uiVariant, read ? UIVariant::StudioUI : UIVariant::CustomUI);
     }
-    Module m;
-    m.record.descriptorPath.assign(path.begin(), path.end());
-    readDescriptor(m.record);
-    EXPECT_EQ(m.d().guidText, L"{A}");
+    std::remove(path.c_str());
 
     Module missing;
     missing.record.descriptorPath = L"/nonexistent/bridge_host_none.XML";
-    readDescriptor(missing.record);
+    EXPECT_EQ(readDescriptor(missing.record).status, Status::Absent);
     EXPECT_TRUE(missing.d().guidText.empty());
+    EXPECT_TRUE(missing.record.descriptorProblem.empty());
 
-    // A file beyond the size limit is not read.
-    {
-        std::ofstream f(path, std::ios::binary);
-        f << "<EffectDescriptor><Property subguid=\"B\"><n/></Property></EffectDescriptor>";
-        f << std::string(kMaxDescriptorBytes, ' ');
-    }
-    Module large;
-    large.record.descriptorPath.assign(path.begin(), path.end());
-    readDescriptor(large.record);
-    EXPECT_TRUE(large.d().guidText.empty());
-    std::remove(path.c_str());
-}
-
-TEST(Descriptor, IntegerOfAText) {
-    const std::pair<const wchar_t*, int32_t> cases[] = {
-        {L"12", 12}, {L"  -3", -3}, {L"+4x", 4}, {L"x4", 0}, {L"", 0}, {L"\t\n7", 7}, {L"-2147483648", INT32_MIN},
-        {L"-99999999999", INT32_MIN}, {L"2147483648", INT32_MAX},
-    };
-    for (const auto& [text, value] : cases) EXPECT_EQ(descriptorInteger(text), value) << std::string(text, text + wcslen(text));
+    // A folder by the descriptor's name: there, but not a file to read.
+    Module folder;
+    std::string temp = testing::TempDir();
+    while (!temp.empty() && (temp.back() == '/' || temp.back() == '\\')) temp.pop_back();
+    folder.record.descriptorPath.assign(temp.begin(), temp.end());
+    EXPECT_EQ(readDescriptor(folder.record).status, Status::Unreadable);
+    EXPECT_FALSE(folder.record.descriptorProblem.empty());
 }
 
 }  // namespace

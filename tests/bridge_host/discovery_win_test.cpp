@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "bridge/discovery.h"
 #include "bridge/module_registry.h"
 #include "bridge/name_guid.h"
+#include "foundation/diagnostic_channel.h"
 #include "foundation/host_interface.h"
 
 namespace {
@@ -121,6 +123,43 @@ VDubModuleInstance* fileModule(const std::wstring& name) {
     return nullptr;
 }
 
+// Every filter record of the module file `name`, in registry order.
+std::vector<VDubModuleInstance*> filesNamed(const std::wstring& name) {
+    std::vector<VDubModuleInstance*> out;
+    for (VDubModuleInstance* m : fileModules())
+        if (nameOf(loadedPath(m->filterModule.hInstModule)) == name) out.push_back(m);
+    return out;
+}
+
+// What the bridge's diagnostic log holds (the program switches it on before discovery logs).
+std::wstring logPath() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"bh_log_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+}
+void switchLogOn() {
+    DeleteFileW(logPath().c_str());
+    ASSERT_TRUE(SetEnvironmentVariableW(kDiagnosticLogVariableW, logPath().c_str()));
+}
+std::string logText() {
+    std::ifstream f(logPath().c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+// The log's lines that carry `mark`, each from the mark on.
+std::vector<std::string> markedLines(const std::string& log, const char* mark) {
+    std::vector<std::string> lines;
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        const size_t end = log.find_first_of("\r\n", at);
+        lines.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+    return lines;
+}
+std::string narrow(const std::wstring& w) {
+    std::string n;
+    for (wchar_t c : w) n.push_back(c < 0x80 ? char(c) : '?');
+    return n;
+}
+
 int deinitCalls(const Folder& folder, const std::wstring& name) {
     HMODULE m = GetModuleHandleW((folder.path() + name).c_str());
     auto* calls = m ? reinterpret_cast<int*>(reinterpret_cast<void*>(GetProcAddress(m, "deinitCalls"))) : nullptr;
@@ -176,12 +215,16 @@ TEST(Discovery, FolderOfModulesOrderAndSkips) {
     EXPECT_EQ(std::memcmp(&internal.descriptor.settings, &defaults, sizeof defaults), 0);
     EXPECT_EQ(internal.definition.def.module, &internal.filterModule);
 
-    // Then the loadable modules, in the order the directory search returns them.
+    // Then the filters of the loadable modules, in the order the directory search returns the modules
+    // and each module registers its filters (Twice.vdf registers two).
     const std::vector<std::wstring> accepted = {L"A.vdf", L"Film.vdf", L"FILM2.VDF", L"x.Vdf", L"Twice.vdf",
                                                 L"Short.vdf"};
     std::vector<std::wstring> expected;
-    for (const std::wstring& name : f.listing())
-        if (std::find(accepted.begin(), accepted.end(), name) != accepted.end()) expected.push_back(name);
+    for (const std::wstring& name : f.listing()) {
+        if (std::find(accepted.begin(), accepted.end(), name) == accepted.end()) continue;
+        expected.push_back(name);
+        if (name == L"Twice.vdf") expected.push_back(name);
+    }
     std::vector<std::wstring> found;
     for (size_t i = 1; i < registry.size(); ++i) found.push_back(nameOf(loadedPath(registry[i]->filterModule.hInstModule)));
     EXPECT_EQ(found, expected);
@@ -190,9 +233,10 @@ TEST(Discovery, FolderOfModulesOrderAndSkips) {
     for (VDubModuleInstance* m : fileModules()) {
         const std::wstring name = nameOf(loadedPath(m->filterModule.hInstModule));
         SCOPED_TRACE(std::string(name.begin(), name.end()));
-        EXPECT_EQ(m->filterModule.next, reinterpret_cast<FilterModule*>(m));
-        EXPECT_EQ(m->definition.def.module, &m->filterModule);
+        EXPECT_EQ(m->definition.def.module->next, reinterpret_cast<FilterModule*>(fileModule(name)))
+            << "every filter of a module reaches its library through the module's first record";
         EXPECT_NE(m->filterModule.initProc, nullptr);
+        if (m->definition.name == "First") continue;  // Twice.vdf's first filter: below
         EXPECT_EQ(m->descriptorPath, f.path() + name.substr(0, name.size() - 3) + L"XML");
         EXPECT_EQ(m->effectGuid, moduleFileGuid(name)) << "no descriptor: the name-based GUID";
     }
@@ -200,11 +244,20 @@ TEST(Discovery, FolderOfModulesOrderAndSkips) {
     EXPECT_EQ(fileModule(L"A.vdf")->definition.name, "Good filter");
     EXPECT_EQ(fileModule(L"A.vdf")->definition.desc, "Good filter v8/4") << "versions 8 and 4 passed";
     EXPECT_EQ(fileModule(L"A.vdf")->definition.def.inst_data_size, 24);
+    EXPECT_EQ(fileModule(L"A.vdf")->compatibleVersion, 99) << "what the module wrote back is kept (and noted)";
     EXPECT_NE(fileModule(L"Film.vdf")->effectGuid, fileModule(L"FILM2.VDF")->effectGuid);
 
-    ASSERT_NE(fileModule(L"Twice.vdf"), nullptr);
-    EXPECT_EQ(fileModule(L"Twice.vdf")->definition.name, "Second");
-    EXPECT_EQ(fileModule(L"Twice.vdf")->definition.desc, "Second filter");
+    // A module registering two filters offers both: the last keeps the identity a module of one filter
+    // has, the first is named after itself.
+    const std::vector<VDubModuleInstance*> twice = filesNamed(L"Twice.vdf");
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_EQ(twice[0]->definition.name, "First");
+    EXPECT_EQ(twice[0]->definition.desc, "First filter");
+    EXPECT_EQ(twice[0]->descriptorPath, f.path() + L"Twice.First.XML");
+    EXPECT_EQ(twice[0]->effectGuid, moduleFilterGuid(L"Twice.vdf", "First"));
+    EXPECT_EQ(twice[1]->definition.name, "Second");
+    EXPECT_EQ(twice[1]->definition.desc, "Second filter");
+    EXPECT_EQ(twice[1]->effectGuid, moduleFileGuid(L"Twice.vdf"));
 
     ASSERT_NE(fileModule(L"Short.vdf"), nullptr);
     const FilterDefinition& shortDef = fileModule(L"Short.vdf")->definition.def;
@@ -232,7 +285,8 @@ TEST(Discovery, DescriptorsGiveGuidsAndSettings) {
     f.module(L"good", L"Film.vdf");
     f.write(L"Film.XML", kWorkedExample);
     f.module(L"good", L"Bad.vdf");
-    f.write(L"Bad.XML", "<EffectDescriptor><VDUB><EditorVDUB type/></VDUB></EffectDescriptor>");
+    f.write(L"Bad.XML", "<EffectDescriptor><Property subguid=\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F9\"><n/>"
+                        "</Property><VDUB><EditorVDUB type/></VDUB></EffectDescriptor>");
     f.module(L"good", L"Odd.vdf");
     f.write(L"Odd.XML", "<EffectDescriptor><Property subguid=\"not-a-guid\"><n/></Property></EffectDescriptor>");
     f.module(L"good", L"Lower.vdf");
@@ -241,7 +295,7 @@ TEST(Discovery, DescriptorsGiveGuidsAndSettings) {
     f.discover();
 
     const std::vector<VDubModuleInstance*>& registry = ModuleRegistry();
-    ASSERT_EQ(registry.size(), 4u) << "internal, Film, Odd and Lower";
+    ASSERT_EQ(registry.size(), 5u) << "internal, Film, Bad, Odd and Lower";
     EXPECT_EQ(formatGuid(registry[0]->effectGuid), L"{11111111-2222-3333-4444-555555555555}");
 
     const VDubModuleInstance* film = fileModule(L"Film.vdf");
@@ -258,9 +312,11 @@ TEST(Discovery, DescriptorsGiveGuidsAndSettings) {
     EXPECT_EQ(film->descriptor.params[2].offset, 16);
     EXPECT_EQ(film->descriptor.params[0].lrcorr, 4);
 
-    // A reading error discards the module; its library stays loaded.
-    EXPECT_EQ(fileModule(L"Bad.vdf"), nullptr);
-    EXPECT_TRUE(f.isLoaded(L"Bad.vdf"));
+    // A descriptor that cannot be read counts as absent, even the part read before the error.
+    ASSERT_NE(fileModule(L"Bad.vdf"), nullptr);
+    EXPECT_EQ(fileModule(L"Bad.vdf")->effectGuid, moduleFileGuid(L"Bad.vdf"));
+    EXPECT_TRUE(fileModule(L"Bad.vdf")->descriptor.guidText.empty());
+    EXPECT_EQ(fileModule(L"Bad.vdf")->descriptorProblem, L"the attribute \"type\" has no value");
     ASSERT_NE(fileModule(L"Odd.vdf"), nullptr);
     EXPECT_EQ(fileModule(L"Odd.vdf")->descriptor.guidText, L"{not-a-guid}");
     EXPECT_EQ(fileModule(L"Odd.vdf")->effectGuid, moduleFileGuid(L"Odd.vdf"));
@@ -268,14 +324,128 @@ TEST(Discovery, DescriptorsGiveGuidsAndSettings) {
     EXPECT_EQ(formatGuid(fileModule(L"Lower.vdf")->effectGuid), L"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}");
 }
 
-TEST(Discovery, InternalDescriptorErrorDropsOnlyTheInternalModule) {
+TEST(Discovery, InternalDescriptorErrorKeepsTheInternalFilterWithItsDefaults) {
     Folder f(L"internalerror");
     f.write(L"Korvex.XML", "<EffectDescriptor><Property subguid><n/></Property></EffectDescriptor>");
     f.module(L"good", L"A.vdf");
     f.discover();
-    ASSERT_EQ(ModuleRegistry().size(), 1u);
-    EXPECT_TRUE(ModuleRegistry()[0]->fromFile);
-    EXPECT_EQ(nameOf(loadedPath(ModuleRegistry()[0]->filterModule.hInstModule)), L"A.vdf");
+    ASSERT_EQ(ModuleRegistry().size(), 2u);
+    const VDubModuleInstance& internal = *ModuleRegistry()[0];
+    EXPECT_FALSE(internal.fromFile);
+    EXPECT_EQ(internal.definition.name, "_");
+    EXPECT_EQ(internal.effectGuid, kInternalModuleFallbackGuid);
+    EXPECT_EQ(internal.descriptorProblem, L"the attribute \"subguid\" has no value");
+    EXPECT_TRUE(internal.keepsSourceAlpha) << "from its row of the bridge's own filters";
+    EXPECT_TRUE(ModuleRegistry()[1]->fromFile);
+    EXPECT_EQ(nameOf(loadedPath(ModuleRegistry()[1]->filterModule.hInstModule)), L"A.vdf");
+}
+
+// A module of three filters: each offered with an identity of its own, the last with the one a
+// module of one filter has; each may have a descriptor of its own.
+TEST(Discovery, EveryFilterOfAModuleIsOffered) {
+    Folder f(L"three");
+    f.copy(L"habits\\habit_three.vdf", L"Three.vdf");
+    f.write(L"Three.XML", "<EffectDescriptor><Property subguid=\"33333333-0000-4000-8000-000000000003\"><n/>"
+                          "</Property></EffectDescriptor>");
+    f.write(L"Three.Habit swap.XML",
+            "<EffectDescriptor><Property subguid=\"33333333-0000-4000-8000-000000000002\"><n/></Property><VDUB>"
+            "<EditorVDUB type=\"StudioUI\"/><Compatibility><Init>01 02 03 04 05 06 07 08 09 0A 0B 0C 0D</Init>"
+            "</Compatibility></VDUB></EffectDescriptor>");
+    f.discover();
+    const std::vector<VDubModuleInstance*> three = filesNamed(L"Three.vdf");
+    ASSERT_EQ(three.size(), 3u);
+    const struct {
+        const char* name;
+        int32_t dataSize;
+        std::wstring descriptor;
+        FxGuid guid;
+    } expected[] = {
+        {"Habit invert", 4, L"Three.Habit invert.XML", moduleFilterGuid(L"Three.vdf", "Habit invert")},
+        {"Habit swap", 12, L"Three.Habit swap.XML", {0x33333333, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 2}}},
+        {"Habit grey", 40, L"Three.XML", {0x33333333, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 3}}},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const VDubModuleInstance& m = *three[i];
+        EXPECT_EQ(m.definition.name, expected[i].name);
+        EXPECT_EQ(m.definition.def.inst_data_size, expected[i].dataSize);
+        EXPECT_EQ(m.descriptorPath, f.path() + expected[i].descriptor);
+        EXPECT_EQ(m.effectGuid, expected[i].guid);
+        EXPECT_EQ(m.definition.def.module, &three[0]->filterModule);
+        EXPECT_TRUE(m.fromFile);
+        EXPECT_TRUE(m.descriptorProblem.empty());
+    }
+    EXPECT_EQ(three[1]->descriptor.uiVariant, UIVariant::StudioUI);
+    ASSERT_EQ(three[1]->descriptor.initialDataSize, 12) << "Init sized by that filter's own data";
+    EXPECT_EQ(three[1]->descriptor.initialData[11], 0x0C);
+    EXPECT_EQ(three[0]->descriptor.uiVariant, UIVariant::CustomUI);
+    EXPECT_NE(three[0]->effectGuid, moduleFileGuid(L"Three.vdf"));
+}
+
+// Descriptors that cannot be read, each beside a module of its own: the module is offered as without
+// a descriptor (default settings, the GUID of its file name), and one line of the bridge's log names
+// the file and the reason. A module built for a newer interface is offered and noted.
+TEST(Discovery, DamagedDescriptorsAndNewerModulesAreOfferedAndReported) {
+    switchLogOn();
+    Folder f(L"damaged");
+    const std::string property = "<EffectDescriptor><Property subguid=\"44444444-0000-4000-8000-000000000001\"><n/>"
+                                 "</Property>";
+    const std::string good = property + "<VDUB><EditorVDUB type=\"StudioUI\"/><Compatibility><SnglInst>1</SnglInst>"
+                                        "</Compatibility></VDUB></EffectDescriptor>";
+    const struct {
+        const wchar_t* module;
+        std::string text;  // the descriptor's bytes; empty with `folder`
+        bool folder;       // a folder by the descriptor's name
+        const char* reason;
+    } cases[] = {
+        {L"Empty", "", false, "it is empty"},
+        {L"Blank", "\r\n \r\n", false, "it is empty"},
+        {L"Garbage", std::string("\xFF\xFE<\0E\0f\0f\0", 10), false, "it has no complete EffectDescriptor element"},
+        {L"Cut", good.substr(0, good.size() - 7), false, "it has no complete EffectDescriptor element"},
+        {L"Attribute", property + "<VDUB><EditorVDUB type/></VDUB></EffectDescriptor>", false,
+         "the attribute \"type\" has no value"},
+        {L"Folder", "", true, "it cannot be opened"},
+        {L"Large", good + std::string(kMaxDescriptorBytes, '\n'), false, "it is larger than 1 MiB"},
+        {L"BadGuid", "<EffectDescriptor><Property subguid=\"4444-not-a-guid\"><n/></Property><VDUB><Compatibility>"
+                     "<SnglInst>1</SnglInst></Compatibility></VDUB></EffectDescriptor>",
+         false, "\"{4444-not-a-guid}\" in its Property element is not a GUID"},
+    };
+    for (const auto& c : cases) {
+        f.module(L"good", std::wstring(c.module) + L".vdf");
+        if (c.folder) f.directory(std::wstring(c.module) + L".XML");
+        else f.write(std::wstring(c.module) + L".XML", c.text);
+    }
+    f.copy(L"habits\\habit_newer.vdf", L"Newer.vdf");
+    f.discover();
+
+    const std::vector<std::string> errors = markedLines(logText(), kDescriptorErrorMark);
+    for (const auto& c : cases) {
+        const std::wstring file = std::wstring(c.module) + L".vdf";
+        SCOPED_TRACE(narrow(file));
+        const VDubModuleInstance* m = fileModule(file);
+        ASSERT_NE(m, nullptr) << "offered all the same";
+        EXPECT_EQ(m->effectGuid, moduleFileGuid(file));
+        const bool guidOnly = std::wstring(c.module) == L"BadGuid";
+        EXPECT_EQ(m->descriptor.settings.OneInstance, guidOnly ? 1 : 0) << "settings kept only when just the GUID is bad";
+        EXPECT_EQ(m->descriptor.uiVariant, UIVariant::CustomUI);
+        const std::string descriptor = narrow(std::wstring(c.module) + L".XML");
+        const auto line = std::find_if(errors.begin(), errors.end(), [&](const std::string& l) {
+            return l.rfind(kDescriptorErrorMark + descriptor, 0) == 0;
+        });
+        ASSERT_NE(line, errors.end()) << "no error line names " << descriptor;
+        EXPECT_NE(line->find(c.reason), std::string::npos) << *line;
+        EXPECT_NE(line->find("\"Good filter\" is offered"), std::string::npos) << *line;
+        EXPECT_NE(line->find(" - " + narrow(f.path()) + descriptor), std::string::npos) << "the whole path: " << *line;
+    }
+    EXPECT_EQ(errors.size(), std::size(cases)) << "one line each";
+
+    ASSERT_NE(fileModule(L"Newer.vdf"), nullptr);
+    EXPECT_EQ(fileModule(L"Newer.vdf")->compatibleVersion, 12);
+    const std::vector<std::string> notes = markedLines(logText(), kPluginNoteMark);
+    const auto newer = std::find_if(notes.begin(), notes.end(), [](const std::string& l) {
+        return l.find("Newer.vdf asks for version 12 of the filter interface or later") != std::string::npos;
+    });
+    EXPECT_NE(newer, notes.end());
 }
 
 TEST(Discovery, PathsBeyondTheClassicLimitAreSkipped) {

@@ -46,6 +46,8 @@ const Case kCases[] = {
     {"illegal instruction", [] { __asm__ volatile("ud2"); }, kIllegalInstruction, ""},
     {"other structured exception", [] { RaiseException(0xE0001234u, 0, 0, nullptr); }, 0xE0001234u, ""},
     {"own C++ exception", [] { throw std::runtime_error("own"); }, 0, "own"},
+    {"refusal", [] { refuseGuardedCall("no, thanks"); }, kFilterRefusal, "no, thanks"},
+    {"refusal without a message", [] { refuseGuardedCall(nullptr); }, kFilterRefusal, ""},
 };
 
 TEST(GuardedCall, ReportsEveryKindOfExceptionAndRestoresTheHandlerChain) {
@@ -59,6 +61,7 @@ TEST(GuardedCall, ReportsEveryKindOfExceptionAndRestoresTheHandlerChain) {
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.text, c.text);
         EXPECT_EQ(chainHead(), before);
+        EXPECT_FALSE(insideGuard()) << "the thread is out of the guard, however the call ended";
     }
 }
 
@@ -85,6 +88,22 @@ TEST(GuardedCall, InnerGuardHandlesItsOwnFaultAndTheOuterCallSucceeds) {
     EXPECT_FALSE(innerResult);
     EXPECT_EQ(inner.code, kAccessViolation);
     EXPECT_FALSE(outer.faulted);
+}
+
+TEST(GuardedCall, RefusalEndsTheInnermostGuardedCallOnly) {
+    GuardOutcome outer, inner;
+    int after = 0;
+    EXPECT_TRUE(guardedCall(outer, [&] {
+        guardedCall(inner, [] { refuseGuardedCall("inner refusal"); });
+        after = 1;
+        EXPECT_TRUE(insideGuard());
+    }));
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(inner.code, kFilterRefusal);
+    EXPECT_EQ(inner.text, "inner refusal");
+    EXPECT_FALSE(outer.faulted);
+    refuseGuardedCall("outside: nothing happens");
+    EXPECT_FALSE(insideGuard());
 }
 
 TEST(GuardedCall, HandlerInsideTheBodyKeepsExceptionsItCatchesItself) {

@@ -2,11 +2,13 @@
 // preview object and the processor-feature word.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bridge/guarded_call.h"
 #include "bridge/module_registry.h"
 #include "bridge/vdub_host.h"
 
@@ -64,36 +66,51 @@ TEST_F(AddFilterFixture, LengthIsClampedToTheDefinition) {
         SCOPED_TRACE(c.length);
         std::vector<uint8_t> longer(size_t(std::max(c.length, full)), 0xAB);  // a longer definition
         std::memcpy(longer.data(), &def, sizeof def);
-        add(reinterpret_cast<FilterDefinition*>(longer.data()), c.length);
-        const FilterDefinition& s = record.definition.def;
+        const FilterDefinition& s = *add(reinterpret_cast<FilterDefinition*>(longer.data()), c.length);
         const void* tail[] = {reinterpret_cast<void*>(s.stringProc2), reinterpret_cast<void*>(s.serializeProc),
                               reinterpret_cast<void*>(s.deserializeProc), reinterpret_cast<void*>(s.copyProc)};
         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(tail[i] != nullptr, i < c.nonNullTail) << i;
         EXPECT_EQ(s.initProc, someInit);
-        EXPECT_EQ(record.definition.name, "First");
+        EXPECT_STREQ(s.name, "First");
     }
 }
 
-TEST_F(AddFilterFixture, SecondCallReplacesTheFirstAndRefusalsChangeNothing) {
-    add(&def, sizeof def);
+// Each call registers one more filter: the first fills the module's record, each later one a record
+// of its own kept by the first, at a stable address the module may keep.
+TEST_F(AddFilterFixture, EveryCallRegistersAFilterOfItsOwn) {
+    FilterDefinition* first = add(&def, sizeof def);
     FilterDefinition second{};
     second.name = "Second";
     second.desc = nullptr;
-    add(&second, sizeof second);
-    EXPECT_EQ(record.definition.name, "Second");
-    EXPECT_EQ(record.definition.desc, "");
-    EXPECT_EQ(record.definition.def.initProc, nullptr);
-    EXPECT_EQ(record.definition.def.desc, nullptr);
+    second.inst_data_size = 12;
+    FilterDefinition* secondStored = add(&second, sizeof second);
+    FilterDefinition* empty = add(nullptr, 88);  // a null definition or a length of 0 or less: an empty one
+    FilterDefinition* cut = add(&def, -5);
+    EXPECT_EQ(first, &record.definition.def);
+    EXPECT_EQ(record.filtersRegistered, 4);
+    ASSERT_EQ(record.laterFilters.size(), 3u);
+    EXPECT_EQ(secondStored, &record.laterFilters[0]->definition.def);
+    EXPECT_EQ(empty, &record.laterFilters[1]->definition.def);
+    EXPECT_EQ(cut, &record.laterFilters[2]->definition.def);
 
+    EXPECT_EQ(record.definition.name, "First");
+    EXPECT_EQ(record.definition.def.inst_data_size, 84);
+    const VDubModuleInstance& later = *record.laterFilters[0];
+    EXPECT_EQ(later.definition.name, "Second");
+    EXPECT_EQ(later.definition.desc, "");
+    EXPECT_EQ(later.definition.def.desc, nullptr);
+    EXPECT_EQ(later.definition.def.inst_data_size, 12);
+    EXPECT_EQ(later.definition.def.initProc, nullptr);
+    EXPECT_EQ(later.filterModule.hInstModule, record.filterModule.hInstModule);
+    EXPECT_TRUE(later.laterFilters.empty());
+    EXPECT_EQ(record.laterFilters[1]->definition.name, "");
+    EXPECT_EQ(record.laterFilters[2]->definition.def.inst_data_size, 0);
+
+    // Refusals register nothing.
     EXPECT_EQ(filterFunctions()->addFilter(nullptr, &def, sizeof def), nullptr);
     FilterModule orphan{};
     EXPECT_EQ(filterFunctions()->addFilter(&orphan, &def, sizeof def), nullptr);
-    EXPECT_EQ(record.definition.name, "Second");
-    // A null definition or a length of 0 or less store an empty one.
-    EXPECT_EQ(add(nullptr, 88), &record.definition.def);
-    EXPECT_EQ(record.definition.name, "");
-    add(&def, -5);
-    EXPECT_EQ(record.definition.def.inst_data_size, 0);
+    EXPECT_EQ(record.filtersRegistered, 4);
 }
 
 // ---- other callbacks ------------------------------------------------------------------------
@@ -118,7 +135,10 @@ TEST(FilterFunctionsTable, VersionInfoNeverWritesBeyondTheBuffer) {
     EXPECT_EQ(filterFunctions()->getHostVersionInfo(nullptr, 10), 1);
 }
 
-TEST(FilterFunctionsTable, ErrorCallbacksReturnToTheFilter) {
+// Outside a guarded call (a module's own thread, its entry point run by another host) the error
+// callbacks return to the filter.
+TEST(FilterFunctionsTable, ErrorCallbacksOutsideAGuardedCallReturn) {
+    ASSERT_FALSE(insideGuard());
     int after = 0;
     filterFunctions()->Except("bad %d %s", 1, "x");
     filterFunctions()->Except(nullptr);
@@ -126,6 +146,73 @@ TEST(FilterFunctionsTable, ErrorCallbacksReturnToTheFilter) {
     filterFunctions()->removeFilter(nullptr);
     after = 1;
     EXPECT_EQ(after, 1);
+}
+
+// Inside one they end the filter's procedure with the message: nothing after the call runs.
+TEST(FilterFunctionsTable, ErrorCallbacksEndTheGuardedProcedure) {
+    struct Case {
+        const char* what;
+        void (*call)();
+        const char* text;
+    } const cases[] = {
+        {"Except", [] { filterFunctions()->Except("%s doesn't support this filter! (needs %d, has %d)", "Korvex", 12, 8); },
+         "Korvex doesn't support this filter! (needs 12, has 8)"},
+        {"Except without a format", [] { filterFunctions()->Except(nullptr); }, ""},
+        {"ExceptOutOfMemory", [] { filterFunctions()->ExceptOutOfMemory(); }, "out of memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int reached = 0;
+        GuardOutcome outcome;
+        EXPECT_FALSE(guardedCall(outcome, [&] {
+            EXPECT_TRUE(insideGuard());
+            c.call();
+            reached = 1;
+        }));
+        EXPECT_EQ(reached, 0);
+        EXPECT_TRUE(outcome.faulted);
+        EXPECT_EQ(outcome.code, kFilterRefusal);
+        EXPECT_EQ(outcome.text, c.text);
+        EXPECT_FALSE(insideGuard());
+    }
+}
+
+// The message formatFilterText writes into a buffer of `size` characters.
+std::string formattedInto(size_t size, const char* format, ...) {
+    std::vector<char> out(size, '#');
+    va_list args;
+    va_start(args, format);
+    const size_t n = formatFilterText(out.data(), out.size(), format, args);
+    va_end(args);
+    EXPECT_EQ(n, std::strlen(out.data()));
+    return out.data();
+}
+template <class... Args>
+std::string formatted(const char* format, Args... args) {
+    return formattedInto(kFilterMessageMax + 1, format, args...);
+}
+
+// The filter's message as printf writes it, bounded, and never written through.
+TEST(FilterFunctionsTable, FilterMessagesAreExpandedWithinBounds) {
+    int written = 77;
+    EXPECT_EQ(formatted("frame %d of %s: %5.1f%%", 12, "clip", 99.5), "frame 12 of clip:  99.5%");
+    EXPECT_EQ(formatted("%n%s", &written, "after"), "after");
+    EXPECT_EQ(formatted("a%hhn|%ln b%d", &written, &written, 4), "a| b4");
+    EXPECT_EQ(formatted("a%*n b%d", 3, &written, 4), "a") << "a %n with a width ends the text";
+    EXPECT_EQ(written, 77) << "%n wrote through its argument";
+    EXPECT_EQ(formatted("cut %"), "cut ");
+    EXPECT_EQ(formatted("cut %l"), "cut ");
+    EXPECT_EQ(formatted(std::string(2000, 'x').c_str()), std::string(kFilterMessageMax, 'x'));
+    EXPECT_EQ(formatted("%s", std::string(1000, 'y').c_str()), std::string(kFilterMessageMax, 'y'));
+    // A format longer than the bound is cut before the first conversion that does not fit whole.
+    const std::string longFormat = std::string(kFilterFormatMax - 1, 'z') + "%d!";
+    EXPECT_EQ(formattedInto(4096, longFormat.c_str(), 5), std::string(kFilterFormatMax - 1, 'z'));
+    EXPECT_EQ(formattedInto(1, "%s", "x"), "");
+    char tiny[1] = {'#'};
+    va_list none{};
+    EXPECT_EQ(formatFilterText(tiny, 0, "x", none), 0u);
+    EXPECT_EQ(tiny[0], '#');
+    EXPECT_EQ(formatFilterText(nullptr, 10, "x", none), 0u);
 }
 
 TEST(FilterFunctionsTable, FeatureQueriesFollowTheEnabledWord) {

@@ -26,8 +26,8 @@ for plugin in Orlenta.fex bridge/Korvex.fex; do
   out=$(fx validate "$plugin"); status=$?
   echo "$out"
   [ $status = 0 ] || fail "validate $plugin exited $status"
-  grep -Eq '^13 checks: 1[23] passed, 0 failed' <<<"$out" || fail "validate $plugin: summary"
-  [ "$(grep -c '^pass ' <<<"$out")" -ge 12 ] || fail "validate $plugin: pass lines"
+  grep -Eq '^14 checks: 1[34] passed, 0 failed' <<<"$out" || fail "validate $plugin: summary"
+  [ "$(grep -c '^pass ' <<<"$out")" -ge 13 ] || fail "validate $plugin: pass lines"
 done
 out=$(fx validate bridge/Korvex.fex)
 grep -q '^skip  threads .*filter modules' <<<"$out" || fail "validate Korvex: threads not skipped"
@@ -38,7 +38,7 @@ echo "$out"
 grep -q '^FAIL  query-interface .*unknown identifier' <<<"$out" || fail "broken: unknown identifier not reported"
 grep -Eq '^FAIL  sizes .*crashed \(exception 0xC0000005\)' <<<"$out" || fail "broken: the crash not reported"
 grep -q '^pass  exports ' <<<"$out" || fail "broken: exports should pass"
-grep -Eq '^13 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "broken: no summary after the crash"
+grep -Eq '^14 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "broken: no summary after the crash"
 json=$(fx validate broken_test.fex --json)
 grep -q '"name": "sizes", .*"result": "fail", "detail": "the plug-in crashed' <<<"$json" || fail "broken --json: $json"
 fx validate missing.fex >/dev/null 2>&1

@@ -37,10 +37,6 @@ std::vector<uint8_t> inputClip() {
     return raw;
 }
 
-void putLe32(std::vector<uint8_t>& bytes, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-}
-
 // The old film's 84-byte settings record: a preset over the first-configuration defaults.
 std::vector<uint8_t> oldFilmBlock(int preset) {
     OldFilmSettings s{};
@@ -48,17 +44,6 @@ std::vector<uint8_t> oldFilmBlock(int preset) {
     applyPreset(s, preset);
     std::vector<uint8_t> bytes(sizeof s);
     std::memcpy(bytes.data(), &s, sizeof s);
-    return bytes;
-}
-
-// The red/green/blue filter's block as each build lays it out: the dialog's preview pointer (null)
-// of the build's pointer size, then red, green and blue, padded to the pointer's alignment.
-std::vector<uint8_t> rgbBlock(int pointerBytes, int32_t red, int32_t green, int32_t blue) {
-    std::vector<uint8_t> bytes(size_t(pointerBytes), 0);
-    putLe32(bytes, uint32_t(red));
-    putLe32(bytes, uint32_t(green));
-    putLe32(bytes, uint32_t(blue));
-    bytes.resize((bytes.size() + pointerBytes - 1) / pointerBytes * pointerBytes, 0);
     return bytes;
 }
 
@@ -136,13 +121,14 @@ protected:
                                L" --size " + std::to_wstring(kW) + L"x" + std::to_wstring(kH) + L" --frames " +
                                std::to_wstring(kFrames) + L" --in \"" + work + L"in.bgra\" --out \"" + work +
                                L"out.bgra\" --clock \"2024-02-29 23:59:58\"" + c.options;
-        std::vector<uint8_t> block;
-        if (c.oldFilmPreset >= 0) block = oldFilmBlock(c.oldFilmPreset);
-        if (c.rgb) block = rgbBlock(int(sizeof(void*)), 20, -35, 150);
-        if (!block.empty()) {
+        if (c.oldFilmPreset >= 0) {
+            const std::vector<uint8_t> block = oldFilmBlock(c.oldFilmPreset);
             EXPECT_TRUE(writeWholeFile(work + L"block.bin", block.data(), block.size()));
-            command += L" --opaque 0=\"" + work + L"block.bin\"";
         }
+        if (c.rgb) {  // as each build lays it out: fxhost writes it
+            EXPECT_EQ(runToEnd(L"\"" + bin + L"fxhost.exe\" rgb-block 20 -35 150 --out \"" + work + L"block.bin\""), 0u);
+        }
+        if (c.oldFilmPreset >= 0 || c.rgb) command += L" --opaque 0=\"" + work + L"block.bin\"";
         DeleteFileW((work + L"out.bgra").c_str());
         const DWORD code = runToEnd(command);
         EXPECT_EQ(code, 0u);
