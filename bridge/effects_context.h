@@ -41,6 +41,8 @@ public:
     bool faultLogged = false;      // a fault of this sequence was logged; later ones are not
     uint32_t paramFlags = 0;       // from paramProc; bit 0: the filter writes a separate output
     PipelineEvents events;
+    bool paramsRead = false;         // the host's parameters were copied into the filter's data
+    bool paramsReadHighRes = false;  // ... for a frame of this resolution (typed values are corrected by it)
     VDubBitmap srcBitmap;
     VDubBitmap dstBitmap;
     FilterActivation activationRecord{};

@@ -145,6 +145,14 @@ bool startDueBeforeRun(const FilterContext& c) {
     return def.runProc && def.startProc && !c.sequenceStarted;
 }
 
+// The host's parameters are the filter's settings: they reach its data before its first run,
+// whichever frame the host begins with, and typed values, which are corrected for the resolution of
+// the frame that reads them, are read again for a frame of the other resolution (a preview between
+// full frames, a clip of another size), so that no frame runs with values meant for the other.
+bool readDueBeforeRun(const FilterContext& c, bool highRes, bool typed) {
+    return !c.paramsRead || (typed && c.paramsReadHighRes != highRes);
+}
+
 // deinitProc then initProc. False when initProc did not return.
 bool reinitialiseFilter(FilterContext& c, int n) {
     callDeinitProc(c, n);
@@ -232,7 +240,12 @@ bool BaseUI::runFilterProcedures(const FrameDecision& decision, const FrameImage
     FilterContext& c = *context_;
     const int n = instanceNumber_;
     if (decision.doInit && !reinitialiseFilter(c, n)) return false;
-    if (decision.doRead) ReadParams(set, decision.highRes);
+    const bool typed = module_->descriptor.uiVariant != UIVariant::CustomUI;
+    if (decision.doRead || readDueBeforeRun(c, decision.highRes, typed)) {
+        ReadParams(set, decision.highRes);
+        c.paramsRead = true;
+        c.paramsReadHighRes = decision.highRes;
+    }
     if (c.sequenceStarted && currentFormat(c) != c.startedFormat) {
         if (!restartForFormat(c, f, n)) return false;
     } else if (decision.doStart || startDueBeforeRun(c)) {

@@ -160,37 +160,48 @@ T at(const ProbeCall& call, size_t offset) {
 
 // The typed parameters are read when the policies say (the frames numbered 0 here) and corrected
 // for the resolution of the frame that reads them: multiplied by hrcorr at high resolution, divided
-// by lrcorr at low. Frames in between, previews or not, run with the values last read.
+// by lrcorr at low. A frame of the other resolution than the values last read (a preview between
+// full frames, a full frame after a preview) reads them again, so every run sees the values corrected
+// for its own resolution.
 TEST_F(Sessions, TypedParametersAreCorrectedForTheFrameThatReadsThem) {
     const char* kRestart = "end param start run";
+    // The value each frame's run sees: parameter 1 = 100 (lrcorr 4, hrcorr 2) into an integer,
+    // parameter 3 = 1.5 (lrcorr 2, hrcorr 3) into a float.
+    const std::pair<int32_t, float> high{200, 4.5f}, low{25, 0.75f};
+    struct Played {
+        std::vector<Shot> frames;
+        std::vector<std::pair<int32_t, float>> seen;
+    };
+    const Played played[] = {
+        {{clipA(0, "start run"), preview(1, kRestart), preview(0, "end start run"), clipA(1, kRestart),
+          clipB(0, kRestart), clipB(1, "run"), clipC(0, kRestart)},
+         {high, low, low, high, high, high, low}},
+        // A host that begins anywhere (frame 12, no sequence, no frame numbered 0): the filter has its
+        // settings from its first run on.
+        {{clipA(12, "start run"), clipA(13, "run"), preview(14, kRestart), clipA(15, kRestart)},
+         {high, high, low, high}},
+    };
     struct Case {
         const char* module;
         bool integerOnHost;  // parameter 1 is a Long (StudioUI) or a Double (LiquidUI)
     };
     for (const Case& c : {Case{"probe_studio", true}, Case{"probe_liquid", false}}) {
-        const Session s{c.module, c.module, 1,
-                        {clipA(0, "start run"), preview(1, kRestart), preview(0, "end start run"), clipA(1, kRestart),
-                         clipB(0, kRestart), clipB(1, "run"), clipC(0, kRestart)}};
-        // The value each frame's run sees: parameter 1 = 100 (lrcorr 4, hrcorr 2) into an integer,
-        // parameter 3 = 1.5 (lrcorr 2, hrcorr 3) into a float.
-        const int32_t high1 = 200, low1 = 25;
-        const float high3 = 4.5f, low3 = 0.75f;
-        const std::vector<std::pair<int32_t, float>> seen = {{high1, high3}, {high1, high3}, {low1, low3},
-                                                             {low1, low3},   {high1, high3}, {high1, high3},
-                                                             {low1, low3}};
-        auto effects = effectsFor(s);
-        if (c.integerOnHost) {
-            ASSERT_TRUE(effects[0]->setLong(1, 100, error)) << error;
-        } else {
-            ASSERT_TRUE(effects[0]->setDouble(1, 100.0, error)) << error;
-        }
-        ASSERT_TRUE(effects[0]->setDouble(3, 1.5, error)) << error;
-        std::vector<ProbeCall> runs;
-        play(s, effects, runs);
-        ASSERT_EQ(runs.size(), seen.size());
-        for (size_t f = 0; f < runs.size(); ++f) {
-            EXPECT_EQ(at<int32_t>(runs[f], 16), seen[f].first) << c.module << ", frame " << f;
-            EXPECT_EQ(at<float>(runs[f], 24), seen[f].second) << c.module << ", frame " << f;
+        for (const Played& p : played) {
+            const Session s{c.module, c.module, 1, p.frames};
+            auto effects = effectsFor(s);
+            if (c.integerOnHost) {
+                ASSERT_TRUE(effects[0]->setLong(1, 100, error)) << error;
+            } else {
+                ASSERT_TRUE(effects[0]->setDouble(1, 100.0, error)) << error;
+            }
+            ASSERT_TRUE(effects[0]->setDouble(3, 1.5, error)) << error;
+            std::vector<ProbeCall> runs;
+            play(s, effects, runs);
+            ASSERT_EQ(runs.size(), p.seen.size());
+            for (size_t f = 0; f < runs.size(); ++f) {
+                EXPECT_EQ(at<int32_t>(runs[f], 16), p.seen[f].first) << c.module << ", frame " << f;
+                EXPECT_EQ(at<float>(runs[f], 24), p.seen[f].second) << c.module << ", frame " << f;
+            }
         }
     }
 }

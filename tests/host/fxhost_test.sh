@@ -133,7 +133,8 @@ film_render() {  # film_render OUTPUT fxhost-render-options...: standard error i
   tr -d '\r' <"$result.all" | grep -vE '^fxhost: [0-9]+ frames in ' >"$result.err" || true
   grep -qE '^fxhost: 2 frames in ' "$result.all" || fail "render $*: no closing line: $(cat "$result.all")"
 }
-# Runs where the block is read: no warning, and another picture than without the block.
+# The block is read wherever the run begins (the filter has its settings from its first frame on):
+# no warning, and another picture than without the block.
 while read -r name options; do
   film_render "default-$name.raw" $options
   film_render "zeros-$name.raw" $options --opaque 0=zeros.bin
@@ -143,15 +144,8 @@ done <<'RUNS'
 sequence
 frame0 --no-sequence
 sequence5 --first-frame 5
+anywhere --no-sequence --first-frame 5
 RUNS
-# No sequence start and no frame 0: the block is never read, the picture is the one without it, and
-# fxhost says why.
-film_render default-unread.raw --no-sequence --first-frame 5
-film_render zeros-unread.raw --no-sequence --first-frame 5 --opaque 0=zeros.bin
-cmp -s default-unread.raw zeros-unread.raw || fail "an unread block changed the picture"
-[ "$(wc -l <zeros-unread.raw.err)" = 1 ] || fail "unread block: not one warning: $(cat zeros-unread.raw.err)"
-grep -qF 'warning: --opaque 0=zeros.bin was not used: the effect did not read "FILTERDATA" in this run, which started no sequence (--no-sequence) and had no frame 0 (--first-frame 5)' \
-  zeros-unread.raw.err || fail "unread block: $(cat zeros-unread.raw.err)"
 # A block of another size is set all the same, with a warning.
 film_render short.raw --opaque 0=short.bin
 [ "$(cat short.raw.err)" = 'fxhost: warning: --opaque 0=short.bin: 84 bytes expected, 80 given (the effect made "FILTERDATA" 84 bytes long)' ] ||
