@@ -120,3 +120,15 @@ ItemCells composeTimeCode(int32_t clipMillis, int32_t divisor, bool showTimePart
     if (showTimePart) putTime(cells, at, f, true);
     return cells;
 }
+
+ItemCells currentTimeCells(const ItemTextInputs& in, bool shown) {
+    return shown ? composeCurrentTime(in.now, in.dateStyle) : ItemCells{};
+}
+
+ItemCells frameNumberCells(const ItemTextInputs& in, bool shown) {
+    return shown ? composeFrameNumber(in.frameNumber) : ItemCells{};
+}
+
+ItemCells timeCodeCells(const ItemTextInputs& in, bool shown) {
+    return composeTimeCode(in.clipMillis, in.fractionDivisor, shown);
+}

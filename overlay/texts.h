@@ -1,5 +1,5 @@
 #pragma once
-// What the three overlay items say: rows of glyph codes, cell 0 first; a blank cell draws nothing.
+// What the overlay items say: rows of glyph codes, cell 0 first; a blank cell draws nothing.
 #include <cstdint>
 
 #include "overlay/clock.h"
@@ -34,3 +34,20 @@ ItemCells composeCurrentTime(const LocalDateTime& now, int32_t dateStyle);
 // of 10; 00 when the divisor is 0), after a day rollover preceded by 01.00.00 and a blank. The
 // time part is left out when showTimePart is false; a negative clip time shows as 0.
 ItemCells composeTimeCode(int32_t clipMillis, int32_t fractionDivisor, bool showTimePart);
+
+// What the items' texts are made from in one frame.
+struct ItemTextInputs {
+    int32_t frameNumber = 0;
+    int32_t clipMillis = 0;       // clip time, time offset included
+    int32_t fractionDivisor = 0;  // see composeTimeCode
+    int32_t dateStyle = 0;        // "Date Style"
+    LocalDateTime now;            // read from the clock only when an item that shows it is on
+};
+
+// An item's composer, as its row in overlay_items.h names it: the item's cells in one frame, given
+// whether its switch is on.
+using ItemComposer = ItemCells (*)(const ItemTextInputs& inputs, bool shown);
+
+ItemCells currentTimeCells(const ItemTextInputs& in, bool shown);  // no cells when off
+ItemCells frameNumberCells(const ItemTextInputs& in, bool shown);  // no cells when off
+ItemCells timeCodeCells(const ItemTextInputs& in, bool shown);     // off: the date part alone
