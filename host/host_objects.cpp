@@ -263,7 +263,7 @@ const FxGuid& HostParameter::valueInterface() const {
     }
 }
 
-const char* HostParameter::kindName() const {
+const char* paramKindName(int32_t kind) {
     switch (kind) {
         case kFxParamDouble: return "Double";
         case kFxParamOpaque: return "Opaque";

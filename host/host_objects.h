@@ -204,6 +204,9 @@ struct RangeRecord {
     T step{}, minimum{}, maximum{}, secondMinimum{}, secondMaximum{};
 };
 
+// "Bool", "Long", "Double", "Enum" or "Opaque"; an unknown kind reads "Long".
+const char* paramKindName(int32_t kind);
+
 class HostParameter
     : public HostObject<HostParameter, IFxParameter, IFxLongRange, IFxDoubleRange, IFxEnumList> {
 public:
@@ -223,7 +226,7 @@ public:
     std::vector<std::string> calls;
 
     const FxGuid& valueInterface() const;  // the GUID of this kind's value interface
-    const char* kindName() const;          // "Bool", "Long", "Double", "Enum", "Opaque"
+    const char* kindName() const { return paramKindName(kind); }
 
     // IFxParameter
     const FxChar* FXCALL GetName() override { return name.c_str(); }
