@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tests/dialogs/dialog_driver.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ const FilterFunctions kFunctions = {addFilter,        removeFilter, noFeature, n
 const FilterFunctions* testFilterFunctions() { return &kFunctions; }
 
 FilterLibrary::FilterLibrary(const wchar_t* file) {
-    const std::wstring path = programFolder() + file;
+    const std::wstring path = testProgramDir() + file;
     library_ = LoadLibraryW(path.c_str());
     if (library_ == nullptr) {
         error_ = "cannot load the library";
