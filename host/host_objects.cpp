@@ -471,7 +471,6 @@ int32_t HostRegistrar::RegisterEffect(IFxEffectDescriptor* descriptor) {
 }
 
 int32_t HostRegistrar::GetInfoText(FxChar* buffer) {
-    ++infoTextCalls;
     if (!buffer) return kFxFailed;
     size_t n = std::min(infoText.size(), size_t(kFxInfoTextLength - 1));
     std::copy(infoText.begin(), infoText.begin() + n, buffer);

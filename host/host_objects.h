@@ -335,7 +335,6 @@ public:
     std::wstring infoText = L"fxhost test host";
     int32_t registerStatus = kFxOk;       // what RegisterEffect answers
     std::vector<RegisteredEffect> registered;
-    int infoTextCalls = 0;
 
     int32_t FXCALL RegisterEffect(IFxEffectDescriptor* descriptor) override;
     int32_t FXCALL GetInfoText(FxChar* buffer) override;

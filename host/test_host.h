@@ -41,7 +41,6 @@ public:
     FxRegisterEffectsFn registerEffects() const { return register_; }
     FxCreateEffectFn createEffect() const { return create_; }
     const std::string& path() const { return path_; }
-    bool isLoadedLibrary() const { return module_ != nullptr; }  // false for a linked-in plug-in
 
 private:
     PluginLibrary() = default;
