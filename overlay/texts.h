@@ -24,7 +24,8 @@ struct ItemCells {
 // Digit k (0 = units) of v; values below 0 count as 0, so a digit is always 0 ... 9.
 int digitOf(int64_t v, int k);
 
-// The frame number as 12 digits with leading zeros; a negative frame number shows as 0.
+// The frame number as kFrameNumberDigits digits with leading zeros; a negative frame number shows as 0.
+inline constexpr int kFrameNumberDigits = 12;
 ItemCells composeFrameNumber(int32_t frameNumber);
 
 // Date part in the layout "Date Style" + 1, one blank cell, then hours:minutes:seconds.
