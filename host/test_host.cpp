@@ -12,8 +12,8 @@
 // ---------------------------------------------------------------------------------------------
 // Timing
 
-int64_t RunTiming::ticksPerSecond() const { return rateDen > 1 ? rateNum : int64_t(1000) * rateNum; }
-int64_t RunTiming::ticksPerFrame() const { return rateDen > 1 ? rateDen : 1000; }
+int64_t RunTiming::ticksPerSecond() const { return rateDen > 1 ? rateNum : kTicksPerFrame * rateNum; }
+int64_t RunTiming::ticksPerFrame() const { return rateDen > 1 ? rateDen : kTicksPerFrame; }
 
 FxTimeRecord RunTiming::at(int64_t frameNumber) const {
     return {frameNumber * ticksPerFrame(), ticksPerSecond(), ticksPerFrame()};
