@@ -44,7 +44,9 @@ public:
 
 private:
     PluginLibrary() = default;
-    void* module_ = nullptr;  // HMODULE
+#ifdef _WIN32
+    void* module_ = nullptr;  // HMODULE of a loaded library; only the Windows build loads libraries
+#endif
     FxRegisterEffectsFn register_ = nullptr;
     FxCreateEffectFn create_ = nullptr;
     std::string path_;
