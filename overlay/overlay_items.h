@@ -1,9 +1,8 @@
 #pragma once
 // The overlay's items, one row each: its own parameters (switch and position), the width its anchor
 // centres, the colour parameters of its text and the composer of its text. The settings, the drawing
-// and the parameter list read this table. A new item is a new row here and its name in OverlayItem,
-// with new parameter ids (overlay_params.h), its place in the parameter list (overlay_params.cpp)
-// and its composer (texts.h).
+// and the parameter list read this table. A new item is a row here, with its name in OverlayItem and
+// its place in kItemParamOrder, new parameter ids (overlay_params.h) and its composer (texts.h).
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -68,6 +67,11 @@ inline constexpr OverlayItemRow kOverlayItems[] = {
 inline constexpr size_t kOverlayItemCount = std::size(kOverlayItems);
 
 constexpr const OverlayItemRow& overlayItem(OverlayItem item) { return kOverlayItems[size_t(item)]; }
+
+// The order in which the host shows the items' switches and positions, after "Size of Digit".
+inline constexpr OverlayItem kItemParamOrder[] = {OverlayItem::FrameNumber, OverlayItem::CurrentTime,
+                                                  OverlayItem::TimeCode};
+static_assert(std::size(kItemParamOrder) == kOverlayItemCount, "every item has its place in the parameter list");
 
 static_assert(overlayItem(OverlayItem::CurrentTime).shown.index == kParamShowCurrentTime &&
                   overlayItem(OverlayItem::FrameNumber).shown.index == kParamShowFrameNumber &&

@@ -17,9 +17,7 @@ constexpr std::array<OverlayParamSpec, kOverlayParamCount> parameterList() {
         add(overlayItem(item).y);
     };
     add({L"Size of Digit", kParamDigitSize, 100, 100, 1000});
-    addItem(OverlayItem::FrameNumber);
-    addItem(OverlayItem::CurrentTime);
-    addItem(OverlayItem::TimeCode);
+    for (OverlayItem item : kItemParamOrder) addItem(item);
     add({L"With Background", kParamWithBackground, 0, 0, 1});
     add({L"Color Numbers", kParamTextRed, 0, 0, 255});
     add({L"Color Numbers", kParamTextGreen, 0, 0, 255});
