@@ -53,13 +53,16 @@ function(fx_plugin target)
   target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
 endfunction()
 
-# fx_ship(target...)
+# fx_ship(TARGETS target... [FILES file...])
 # The deliverables as shipped: a copy of each target's file without symbols or debug sections, in
-# ship/ of the build folder (`./dev build` puts them into dist/). Most of a linked file's size is the
-# debug information of the static runtime. The tests keep using the unstripped files in out/.
+# ship/ of the build folder (`./dev build` puts them into dist/), and beside them a copy of each of
+# FILES (descriptors, the filter's manual), so that ship/ holds a whole set as users install it.
+# Most of a linked file's size is the debug information of the static runtime. The tests keep using
+# the unstripped files in out/.
 function(fx_ship)
+  cmake_parse_arguments(S "" "" "TARGETS;FILES" ${ARGN})
   set(shipped "")
-  foreach(target ${ARGN})
+  foreach(target ${S_TARGETS})
     get_target_property(name ${target} OUTPUT_NAME)
     if(NOT name)
       set(name ${target})
@@ -79,6 +82,15 @@ function(fx_ship)
       COMMAND ${CMAKE_STRIP} --strip-all -o ${file} $<TARGET_FILE:${target}>
       DEPENDS ${target}
       COMMENT "Stripping ${name}${suffix} into ship/"
+      VERBATIM)
+    list(APPEND shipped ${file})
+  endforeach()
+  foreach(source ${S_FILES})
+    get_filename_component(name ${source} NAME)
+    set(file ${CMAKE_BINARY_DIR}/ship/${name})
+    add_custom_command(OUTPUT ${file}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${file}
+      DEPENDS ${source}
       VERBATIM)
     list(APPEND shipped ${file})
   endforeach()

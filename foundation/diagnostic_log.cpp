@@ -25,8 +25,10 @@ std::wstring DiagnosticLog::placeLog(const std::wstring& name, const std::wstrin
 namespace {
 
 #ifdef _WIN32
+constexpr size_t kLongestPath = 32767;  // characters of the longest path Windows takes
+
 std::wstring hostProgramPath() {
-    wchar_t buf[32768];
+    wchar_t buf[kLongestPath + 1];
     DWORD n = GetModuleFileNameW(nullptr, buf, DWORD(sizeof buf / sizeof buf[0]));
     if (n == 0 || n >= sizeof buf / sizeof buf[0]) return std::wstring();
     return std::wstring(buf, n);

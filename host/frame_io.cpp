@@ -5,17 +5,17 @@
 
 #include "host/utf8.h"
 
-size_t rawFrameBytes(int32_t width, int32_t height) { return size_t(width) * size_t(height) * 4; }
+size_t rawFrameBytes(int32_t width, int32_t height) { return size_t(width) * size_t(height) * kRawPixelBytes; }
 
 void placeRawFrame(const uint8_t* raw, HostImage& image) {
     const ImageSpec& s = image.spec();
-    size_t row = size_t(s.width) * 4;
+    size_t row = size_t(s.width) * kRawPixelBytes;
     for (int32_t y = 0; y < s.height; ++y) std::memcpy(image.pictureRow(y), raw + y * row, row);
 }
 
 void takeRawFrame(HostImage& image, uint8_t* raw) {
     const ImageSpec& s = image.spec();
-    size_t row = size_t(s.width) * 4;
+    size_t row = size_t(s.width) * kRawPixelBytes;
     for (int32_t y = 0; y < s.height; ++y) std::memcpy(raw + y * row, image.pictureRow(y), row);
 }
 

@@ -12,6 +12,8 @@
 
 #include "host/host_objects.h"
 
+inline constexpr size_t kRawPixelBytes = 4;  // blue, green, red, alpha
+
 size_t rawFrameBytes(int32_t width, int32_t height);
 // The image must be 32 bits per pixel; width and height are the image's.
 void placeRawFrame(const uint8_t* raw, HostImage& image);

@@ -32,10 +32,16 @@ int32_t ImageSpec::effectivePitch() const {
     return (rowBytes() + a - 1) / a * a;
 }
 
+namespace {
+constexpr int32_t kMaxBitDepth = 128;   // bits per pixel of the widest image the test host makes
+constexpr int32_t kMaxAlignment = 4096;  // of a buffer's start and of its lines, in bytes
+}  // namespace
+
 bool ImageSpec::valid() const {
-    if (width <= 0 || height <= 0 || bitDepth <= 0 || bitDepth > 128) return false;
-    if (bufferAlignment <= 0 || (bufferAlignment & (bufferAlignment - 1)) != 0 || bufferAlignment > 4096) return false;
-    if (lineAlignment <= 0 || lineAlignment > 4096) return false;
+    if (width <= 0 || height <= 0 || bitDepth <= 0 || bitDepth > kMaxBitDepth) return false;
+    if (bufferAlignment <= 0 || (bufferAlignment & (bufferAlignment - 1)) != 0 || bufferAlignment > kMaxAlignment)
+        return false;
+    if (lineAlignment <= 0 || lineAlignment > kMaxAlignment) return false;
     if (int64_t(width) * bitDepth > int64_t(INT32_MAX)) return false;
     int64_t p = effectivePitch();
     return p >= rowBytes() && p * height <= int64_t(INT32_MAX) / 2;
@@ -263,7 +269,7 @@ const FxGuid& HostParameter::valueInterface() const {
     }
 }
 
-const char* HostParameter::kindName() const {
+const char* paramKindName(int32_t kind) {
     switch (kind) {
         case kFxParamDouble: return "Double";
         case kFxParamOpaque: return "Opaque";
@@ -471,7 +477,6 @@ int32_t HostRegistrar::RegisterEffect(IFxEffectDescriptor* descriptor) {
 }
 
 int32_t HostRegistrar::GetInfoText(FxChar* buffer) {
-    ++infoTextCalls;
     if (!buffer) return kFxFailed;
     size_t n = std::min(infoText.size(), size_t(kFxInfoTextLength - 1));
     std::copy(infoText.begin(), infoText.begin() + n, buffer);

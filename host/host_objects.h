@@ -10,6 +10,12 @@
 #include "host/image_pool.h"
 #include "host/ref_ledger.h"
 
+// The editor counts 1000 ticks per frame for a whole-number frame rate, so that a frame time comes
+// out in milliseconds (RunTiming in test_host.h has the other rates).
+inline constexpr int64_t kTicksPerFrame = 1000;
+// Time 0 at 25 frames per second: what the host's time records say until a run sets them.
+inline constexpr FxTimeRecord kTimeZeroAt25Fps{0, 25 * kTicksPerFrame, kTicksPerFrame};
+
 // ---------------------------------------------------------------------------------------------
 // Images
 
@@ -123,9 +129,9 @@ public:
 
 // Render settings: every value a plug-in can ask for, settable by the test.
 struct RenderState {
-    FxTimeRecord currentTime{0, 25000, 1000};
-    FxTimeRecord timeFieldOne{0, 25000, 1000};
-    FxTimeRecord timeFieldTwo{0, 25000, 1000};
+    FxTimeRecord currentTime = kTimeZeroAt25Fps;
+    FxTimeRecord timeFieldOne = kTimeZeroAt25Fps;
+    FxTimeRecord timeFieldTwo = kTimeZeroAt25Fps;
     int32_t currentFrame = 0;
     int32_t fieldMode = kProgressive;
     int32_t currentField = kRenderBothFields;
@@ -204,6 +210,9 @@ struct RangeRecord {
     T step{}, minimum{}, maximum{}, secondMinimum{}, secondMaximum{};
 };
 
+// "Bool", "Long", "Double", "Enum" or "Opaque"; an unknown kind reads "Long".
+const char* paramKindName(int32_t kind);
+
 class HostParameter
     : public HostObject<HostParameter, IFxParameter, IFxLongRange, IFxDoubleRange, IFxEnumList> {
 public:
@@ -223,7 +232,7 @@ public:
     std::vector<std::string> calls;
 
     const FxGuid& valueInterface() const;  // the GUID of this kind's value interface
-    const char* kindName() const;          // "Bool", "Long", "Double", "Enum", "Opaque"
+    const char* kindName() const { return paramKindName(kind); }
 
     // IFxParameter
     const FxChar* FXCALL GetName() override { return name.c_str(); }
@@ -262,9 +271,9 @@ public:
     const std::vector<HostParameter*>& parameters() const { return parameters_; }
     void releaseAll();                      // gives back the set's references to its parameters
 
-    FxTimeRecord startTime{0, 25000, 1000};
-    FxTimeRecord duration{0, 25000, 1000};
-    FxTimeRecord currentTime{0, 25000, 1000};
+    FxTimeRecord startTime = kTimeZeroAt25Fps;
+    FxTimeRecord duration = kTimeZeroAt25Fps;
+    FxTimeRecord currentTime = kTimeZeroAt25Fps;
 
     int32_t FXCALL GetCount() override { return int32_t(parameters_.size()); }
     int32_t FXCALL Add(IFxParameter* parameter) override;
@@ -332,7 +341,6 @@ public:
     std::wstring infoText = L"fxhost test host";
     int32_t registerStatus = kFxOk;       // what RegisterEffect answers
     std::vector<RegisteredEffect> registered;
-    int infoTextCalls = 0;
 
     int32_t FXCALL RegisterEffect(IFxEffectDescriptor* descriptor) override;
     int32_t FXCALL GetInfoText(FxChar* buffer) override;

@@ -108,11 +108,6 @@ std::vector<std::string> RefLedger::problems() const {
     return problems_;
 }
 
-void RefLedger::clearProblems() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    problems_.clear();
-}
-
 TrackedObject* RefLedger::find(const void* interfacePointer) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = pointers_.find(interfacePointer);

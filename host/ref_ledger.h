@@ -43,7 +43,6 @@ public:
     void hostAddRef();   // the host takes a reference
     void hostAdopt();    // the host takes over a reference the plug-in handed to it
     void hostRelease();  // the host gives one of its references back
-    int32_t hostHeld() const { return hostHeld_.load(); }
     int32_t extraRefs() const { return refs_.load() - hostHeld_.load(); }  // > 0: held by the plug-in
 
     const std::string& label() const { return label_; }
@@ -116,7 +115,6 @@ public:
 
     void note(std::string problem);
     std::vector<std::string> problems() const;
-    void clearProblems();
 
     // The host object behind an interface pointer a plug-in hands back, or null for a foreign one.
     template <typename T>

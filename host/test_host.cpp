@@ -12,8 +12,8 @@
 // ---------------------------------------------------------------------------------------------
 // Timing
 
-int64_t RunTiming::ticksPerSecond() const { return rateDen > 1 ? rateNum : int64_t(1000) * rateNum; }
-int64_t RunTiming::ticksPerFrame() const { return rateDen > 1 ? rateDen : 1000; }
+int64_t RunTiming::ticksPerSecond() const { return rateDen > 1 ? rateNum : kTicksPerFrame * rateNum; }
+int64_t RunTiming::ticksPerFrame() const { return rateDen > 1 ? rateDen : kTicksPerFrame; }
 
 FxTimeRecord RunTiming::at(int64_t frameNumber) const {
     return {frameNumber * ticksPerFrame(), ticksPerSecond(), ticksPerFrame()};
@@ -141,16 +141,6 @@ int32_t HostedEffect::allocateParameterSet() { return effect_->AllocateParameter
 
 namespace {
 
-const char* kindText(int32_t kind) {
-    switch (kind) {
-        case kFxParamDouble: return "Double";
-        case kFxParamOpaque: return "Opaque";
-        case kFxParamEnum: return "Enum";
-        case kFxParamBool: return "Bool";
-        default: return "Long";
-    }
-}
-
 bool parseInteger(const std::string& text, int32_t& out) {
     if (text.empty()) return false;
     errno = 0;
@@ -180,7 +170,7 @@ bool HostedEffect::setValue(int32_t id, const std::string& text, std::string& er
         return false;
     }
     auto refuse = [&]() {
-        error = "value \"" + text + "\" is not a " + std::string(kindText(p->kind)) + " value for parameter " +
+        error = "value \"" + text + "\" is not a " + p->kindName() + " value for parameter " +
                 std::to_string(id) + " (\"" + toUtf8(p->name) + "\")";
         return false;
     };
@@ -217,7 +207,7 @@ HostParameter* expectKind(HostParamSet& set, int32_t id, int32_t kind, std::stri
     }
     if (p->kind != kind) {
         error = "parameter " + std::to_string(id) + " (\"" + toUtf8(p->name) + "\") is " + p->kindName() + ", not " +
-                kindText(kind);
+                paramKindName(kind);
         return nullptr;
     }
     return p;

@@ -41,11 +41,12 @@ public:
     FxRegisterEffectsFn registerEffects() const { return register_; }
     FxCreateEffectFn createEffect() const { return create_; }
     const std::string& path() const { return path_; }
-    bool isLoadedLibrary() const { return module_ != nullptr; }  // false for a linked-in plug-in
 
 private:
     PluginLibrary() = default;
-    void* module_ = nullptr;  // HMODULE
+#ifdef _WIN32
+    void* module_ = nullptr;  // HMODULE of a loaded library; only the Windows build loads libraries
+#endif
     FxRegisterEffectsFn register_ = nullptr;
     FxCreateEffectFn create_ = nullptr;
     std::string path_;

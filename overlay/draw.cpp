@@ -19,6 +19,10 @@ void DrawRun(const PixelBuffer& image, int32_t x, int32_t y, uint32_t colour, in
 
 namespace {
 
+// The background box reaches this part of a line height below a character's bottom line, and as far
+// left of its advance.
+constexpr double kBoxMargin = 0.2;
+
 // Whether runs covering columns left .. right of lines bottom .. top are all drawn whole: every run
 // there starts at column 1 or later and ends inside the picture (DrawRun skips any other run whole).
 bool drawnWhole(const PixelBuffer& image, int32_t left, int32_t right, int32_t bottom, int32_t top) {
@@ -35,11 +39,15 @@ void fillLine(const PixelBuffer& image, int32_t from, int32_t to, int32_t y, uin
 
 }  // namespace
 
-void DrawGlyph(const PixelBuffer& image, int32_t x, int32_t y, int code, const OverlaySettings& s) {
+GlyphStyle itemStyle(const OverlaySettings& s, OverlayItem item) {
+    return GlyphStyle{s.cells, s.item(item).textColour, s.withBackground, s.backgroundColour};
+}
+
+void DrawGlyph(const PixelBuffer& image, int32_t x, int32_t y, int code, const GlyphStyle& s) {
     if (code < 0 || code >= kGlyphCount) return;
     const FontCells& c = s.cells;
     if (s.withBackground) {
-        const int32_t e = int32_t(c.lineHeight * 0.2);
+        const int32_t e = int32_t(c.lineHeight * kBoxMargin);
         if (c.advance > 0 && drawnWhole(image, x - e + 1, x + c.advance - e, y - e, y + c.lineHeight - 1)) {
             for (int32_t line = y - e; line < y + c.lineHeight; ++line)
                 fillLine(image, x - e + 1, x + c.advance - e, line, s.backgroundColour);
@@ -81,7 +89,7 @@ void DrawGlyph(const PixelBuffer& image, int32_t x, int32_t y, int code, const O
     }
 }
 
-void DrawItem(const PixelBuffer& image, const ItemCells& cells, ItemPosition at, const OverlaySettings& s) {
+void DrawItem(const PixelBuffer& image, const ItemCells& cells, ItemPosition at, const GlyphStyle& s) {
     for (int k = 0; k < cells.count && k < kMaxItemCells; ++k) {
         if (cells.code[k] == kBlankCell) continue;
         DrawGlyph(image, at.x + k * s.cells.advance, at.y, cells.code[k], s);
@@ -91,7 +99,9 @@ void DrawItem(const PixelBuffer& image, const ItemCells& cells, ItemPosition at,
 void drawOverlay(const PixelBuffer& image, const OverlaySettings& s, const FrameTiming& timing,
                  const LocalDateTime& now) {
     if (!drawable(image)) return;
-    if (s.showCurrentTime) DrawItem(image, composeCurrentTime(now, s.dateStyle), s.currentTimeAt, s);
-    if (s.showFrameNumber) DrawItem(image, composeFrameNumber(timing.frameNumber), s.frameNumberAt, s);
-    DrawItem(image, composeTimeCode(timing.clipMillis, s.fractionDivisor, s.showTimeCode), s.timeCodeAt, s);
+    const ItemTextInputs inputs{timing.frameNumber, timing.clipMillis, s.fractionDivisor, s.dateStyle, now};
+    for (size_t i = 0; i < kOverlayItemCount; ++i) {
+        const OverlayItem item = OverlayItem(i);
+        DrawItem(image, kOverlayItems[i].compose(inputs, s.item(item).shown), s.item(item).at, itemStyle(s, item));
+    }
 }

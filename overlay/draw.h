@@ -24,14 +24,26 @@ bool drawable(const PixelBuffer& image);
 // when x < n, y < 0, x >= width or y >= height.
 void DrawRun(const PixelBuffer& image, int32_t x, int32_t y, uint32_t colour, int32_t n);
 
+// How an item's characters look: the font's cells in pixels, the item's text colour and the
+// background box.
+struct GlyphStyle {
+    FontCells cells;
+    uint32_t textColour = 0;        // 0x00RRGGBB
+    bool withBackground = false;
+    uint32_t backgroundColour = 0;  // 0x00RRGGBB
+};
+
+// The style of an item in this frame: its own text colour, the frame's font cells and background.
+GlyphStyle itemStyle(const OverlaySettings& settings, OverlayItem item);
+
 // One character with its anchor at (x, y): the background box when asked for, then the glyph,
 // bottom row first. Codes outside the font draw nothing.
-void DrawGlyph(const PixelBuffer& image, int32_t x, int32_t y, int code, const OverlaySettings& settings);
+void DrawGlyph(const PixelBuffer& image, int32_t x, int32_t y, int code, const GlyphStyle& style);
 
 // The non-blank cells of an item, cell k at (at.x + k * advance, at.y).
-void DrawItem(const PixelBuffer& image, const ItemCells& cells, ItemPosition at, const OverlaySettings& settings);
+void DrawItem(const PixelBuffer& image, const ItemCells& cells, ItemPosition at, const GlyphStyle& style);
 
-// The frame's three items in the order current time, frame number, time code. `now` is read only
-// when the current time is shown.
+// Every item of kOverlayItems, in its order, as its composer and its settings say. `now` is read
+// only by an item that shows the date and time.
 void drawOverlay(const PixelBuffer& image, const OverlaySettings& settings, const FrameTiming& timing,
                  const LocalDateTime& now);

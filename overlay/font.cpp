@@ -22,20 +22,20 @@ FontCells ComputeFontCells(int32_t digitSize) {
     const int64_t s = digitSize;
     int64_t previous = 0;
     for (int k = 1; k <= kGlyphColumns; ++k) {
-        int64_t total = k * s / 100;
+        int64_t total = k * s / kDigitSizePerPixel;
         cells.widths[k - 1] = int32_t(total - previous);
         previous = total;
     }
     previous = 0;
     for (int k = 1; k <= kGlyphRows; ++k) {
-        int64_t total = k * s / 100;
+        int64_t total = k * s / kDigitSizePerPixel;
         cells.heights[k - 1] = int32_t(total - previous);
         previous = total;
     }
     int32_t width = 0, height = 0;
     for (int32_t w : cells.widths) width += w;
     for (int32_t h : cells.heights) height += h;
-    cells.advance = width + 2 * cells.widths[0];
-    cells.lineHeight = height + 2 * cells.heights[0];
+    cells.advance = width + kSpacingCells * cells.widths[0];
+    cells.lineHeight = height + kSpacingCells * cells.heights[0];
     return cells;
 }

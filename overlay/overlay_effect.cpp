@@ -75,7 +75,7 @@ int32_t FXCALL OverlayEffect::Process(IFxImageRef* output, const FxInputList* in
         LogDumpSink<DiagnosticLog> sink(log_);
         dumpRenderSettings(source, target, set, settings, L"RTFX-Process Orlenta", sink);
     }
-    drawOverlay(pixels, s, timing, s.showCurrentTime ? readOverlayClock() : LocalDateTime{});
+    drawOverlay(pixels, s, timing, readsClock(s) ? readOverlayClock() : LocalDateTime{});
     return kFxOk;
 }
 

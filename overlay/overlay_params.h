@@ -1,5 +1,9 @@
 #pragma once
-// The overlay effect's 21 host parameters: their indexes, and the table they are created from.
+// The overlay effect's 21 host parameters: their ids, and the table they are created from.
+//
+// A parameter's id is what the host stores its value under in a saved project: an id never changes
+// and is never given to another parameter; a new parameter takes the next free id. The ids run
+// from 0 to kOverlayParamCount - 1, each given once.
 #include <array>
 #include <cstdint>
 
@@ -36,8 +40,10 @@ struct OverlayParamSpec {
     double maximum;
 };
 
-// In the order the parameters are created (the host shows them in this order).
-extern const OverlayParamSpec kOverlayParams[kOverlayParamCount];
+// In the order the parameters are created, which is the order the host shows them in. The order
+// may change without harm to saved projects; the ids may not. The items' switches and positions
+// come from their rows in overlay_items.h.
+extern const std::array<OverlayParamSpec, kOverlayParamCount> kOverlayParams;
 
 // One frame's parameter values, addressed by index; a value that cannot be read is 0.0.
 using OverlayParamValues = std::array<double, kOverlayParamCount>;

@@ -11,26 +11,26 @@ int32_t truncBounded(double value, int32_t lo, int32_t hi) {
 }
 
 namespace {
-int32_t itemWidthConstant(OverlayItem item) {
-    switch (item) {
-        case OverlayItem::CurrentTime: return 119;
-        case OverlayItem::FrameNumber: return 84;
-        case OverlayItem::TimeCode: return 77;
-    }
-    return 0;
-}
-
-uint32_t colourFrom(const OverlayParamValues& v, int red, int green, int blue) {
-    uint32_t r = uint32_t(truncBounded(v[red], 0, 255));
-    uint32_t g = uint32_t(truncBounded(v[green], 0, 255));
-    uint32_t b = uint32_t(truncBounded(v[blue], 0, 255));
+uint32_t colourFrom(const OverlayParamValues& v, const ColourParams& colour) {
+    uint32_t r = uint32_t(truncBounded(v[colour.red], 0, 255));
+    uint32_t g = uint32_t(truncBounded(v[colour.green], 0, 255));
+    uint32_t b = uint32_t(truncBounded(v[colour.blue], 0, 255));
     return (r << 16) | (g << 8) | b;
 }
 }  // namespace
 
+// The numbers of the anchor's formula:
+// - 800 is twice kItemPlaceLimit: a position of +-400 moves the anchor by half the width or height;
+// - a character is kAdvanceCells (7) font cells wide and a font cell s / 100 pixels, so
+//   s * 7 * widthCells / 200 is half the item's width in pixels (K = 7 * widthCells: 119 for the
+//   current time, 84 for the frame number, 77 for the time code);
+// - a line is kLineCells (9) font cells high, so s * 9 / 200 is half a line's height.
 ItemPosition ItemAnchor(OverlayItem item, int32_t w, int32_t h, int32_t s, double x, double y) {
-    double ax = x * w / 800.0 + w / 2.0 - double(s) * itemWidthConstant(item) / 200.0;
-    double ay = y * h / 800.0 + h / 2.0 - double(s) * 9 / 200.0;
+    const int32_t k = kAdvanceCells * overlayItem(item).widthCells;
+    const double halfWidth = double(s) * k / (2.0 * kDigitSizePerPixel);
+    const double halfLine = double(s) * kLineCells / (2.0 * kDigitSizePerPixel);
+    double ax = x * w / (2 * kItemPlaceLimit) + w / 2.0 - halfWidth;
+    double ay = y * h / (2 * kItemPlaceLimit) + h / 2.0 - halfLine;
     return ItemPosition{truncBounded(ax, -kMaxAnchor, kMaxAnchor), truncBounded(ay, -kMaxAnchor, kMaxAnchor)};
 }
 
@@ -45,27 +45,31 @@ int32_t fractionDivisor(bool showMs, double frameRate) {
 OverlaySettings makeOverlaySettings(const OverlayParamValues& v, int32_t outputWidth, int32_t sourceWidth,
                                     int32_t sourceHeight, double frameRate) {
     OverlaySettings s;
-    s.showFrameNumber = v[kParamShowFrameNumber] != 0.0;
-    s.showCurrentTime = v[kParamShowCurrentTime] != 0.0;
-    s.showTimeCode = v[kParamShowTimeCode] != 0.0;
     s.withBackground = v[kParamWithBackground] != 0.0;
     s.dateStyle = truncBounded(v[kParamDateStyle], INT16_MIN, INT16_MAX);
-    s.textColour = colourFrom(v, kParamTextRed, kParamTextGreen, kParamTextBlue);
-    s.backgroundColour = colourFrom(v, kParamBackgroundRed, kParamBackgroundGreen, kParamBackgroundBlue);
+    s.backgroundColour =
+        colourFrom(v, ColourParams{kParamBackgroundRed, kParamBackgroundGreen, kParamBackgroundBlue});
 
     int32_t size = truncBounded(v[kParamDigitSize], 0, kMaxDigitSize);
-    if (outputWidth > 400) size = std::min(2 * size, kMaxDigitSize);
+    if (outputWidth > kDigitSizeDoublingWidth) size = std::min(2 * size, kMaxDigitSize);
     s.digitSize = size;
     s.cells = ComputeFontCells(size);
 
-    s.currentTimeAt = ItemAnchor(OverlayItem::CurrentTime, sourceWidth, sourceHeight, size,
-                                 v[kParamCurrentTimeX], v[kParamCurrentTimeY]);
-    s.frameNumberAt = ItemAnchor(OverlayItem::FrameNumber, sourceWidth, sourceHeight, size,
-                                 v[kParamFrameNumberX], v[kParamFrameNumberY]);
-    s.timeCodeAt = ItemAnchor(OverlayItem::TimeCode, sourceWidth, sourceHeight, size, v[kParamTimeCodeX],
-                              v[kParamTimeCodeY]);
+    for (size_t i = 0; i < kOverlayItemCount; ++i) {
+        const OverlayItemRow& row = kOverlayItems[i];
+        ItemSettings& item = s.items[i];
+        item.shown = v[row.shown.index] != 0.0;
+        item.at = ItemAnchor(OverlayItem(i), sourceWidth, sourceHeight, size, v[row.x.index], v[row.y.index]);
+        item.textColour = colourFrom(v, row.colour);
+    }
     s.fractionDivisor = fractionDivisor(v[kParamShowMs] != 0.0, frameRate);
     return s;
+}
+
+bool readsClock(const OverlaySettings& s) {
+    for (size_t i = 0; i < kOverlayItemCount; ++i)
+        if (kOverlayItems[i].usesClock && s.items[i].shown) return true;
+    return false;
 }
 
 FrameTiming makeFrameTiming(int32_t frameNumber, const HostTime& currentTime, double offsetSeconds) {

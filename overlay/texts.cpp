@@ -10,53 +10,47 @@ struct TimeFields {
     int32_t layout = 0;
 };
 
-void putTwo(ItemCells& cells, int at, int32_t v) {
-    cells.put(at, digitOf(v, 1));
-    cells.put(at + 1, digitOf(v, 0));
+// The last `count` digits of v from cell `at`, the most significant first.
+void putDigits(ItemCells& cells, int at, int32_t v, int count) {
+    for (int k = count - 1; k >= 0; --k) cells.put(at + count - 1 - k, digitOf(v, k));
 }
 
-void putFour(ItemCells& cells, int at, int32_t v) {
-    for (int k = 3; k >= 0; --k) cells.put(at + 3 - k, digitOf(v, k));
-}
+void putTwo(ItemCells& cells, int at, int32_t v) { putDigits(cells, at, v, 2); }
 
-// Writes the date part from cell 0 and returns the cell where the time part starts.
+// The date layouts by code (1 ... 6): the fields in their order, the glyph between them and the
+// year's digits (2: the last two digits of the full year).
+enum class DateField { Day, Month, Year };
+struct DateLayout {
+    DateField order[3];
+    int separator;
+    int yearDigits;
+};
+constexpr DateLayout kDateLayouts[] = {
+    {{DateField::Day, DateField::Month, DateField::Year}, kGlyphPoint, 2},
+    {{DateField::Day, DateField::Month, DateField::Year}, kGlyphPoint, 4},
+    {{DateField::Month, DateField::Day, DateField::Year}, kGlyphColon, 2},
+    {{DateField::Month, DateField::Day, DateField::Year}, kGlyphColon, 4},
+    {{DateField::Year, DateField::Month, DateField::Day}, kGlyphPoint, 2},
+    {{DateField::Year, DateField::Month, DateField::Day}, kGlyphPoint, 4},
+};
+constexpr int kDateLayoutCount = int(sizeof kDateLayouts / sizeof kDateLayouts[0]);
+
+// Writes the date part from cell 0 and returns the cell where the time part starts: after the date
+// and one blank cell; at cell 0 for layout 0 (no date); at cell 1 for an unknown layout (no date).
 int putDate(ItemCells& cells, const TimeFields& f) {
-    switch (f.layout) {
-        case 0: return 0;
-        case 1:  // day . month . year (2 digits)
-        case 2:  // day . month . year (4 digits)
-            putTwo(cells, 0, f.day);
-            cells.put(2, kGlyphPoint);
-            putTwo(cells, 3, f.month);
-            cells.put(5, kGlyphPoint);
-            if (f.layout == 1) { putTwo(cells, 6, f.year); return 9; }
-            putFour(cells, 6, f.year);
-            return 11;
-        case 3:  // month : day : year (2 digits)
-        case 4:  // month : day : year (4 digits)
-            putTwo(cells, 0, f.month);
-            cells.put(2, kGlyphColon);
-            putTwo(cells, 3, f.day);
-            cells.put(5, kGlyphColon);
-            if (f.layout == 3) { putTwo(cells, 6, f.year); return 9; }
-            putFour(cells, 6, f.year);
-            return 11;
-        case 5:  // year (2 digits) . month . day
-            putTwo(cells, 0, f.year);
-            cells.put(2, kGlyphPoint);
-            putTwo(cells, 3, f.month);
-            cells.put(5, kGlyphPoint);
-            putTwo(cells, 6, f.day);
-            return 9;
-        case 6:  // year (4 digits) . month . day
-            putFour(cells, 0, f.year);
-            cells.put(4, kGlyphPoint);
-            putTwo(cells, 5, f.month);
-            cells.put(7, kGlyphPoint);
-            putTwo(cells, 8, f.day);
-            return 11;
-        default: return 1;  // an unknown layout: no date part, the time part one cell in
+    if (f.layout == 0) return 0;
+    if (f.layout < 1 || f.layout > kDateLayoutCount) return 1;
+    const DateLayout& layout = kDateLayouts[f.layout - 1];
+    int at = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) cells.put(at++, layout.separator);
+        const DateField field = layout.order[i];
+        const int32_t value = field == DateField::Day ? f.day : field == DateField::Month ? f.month : f.year;
+        const int digits = field == DateField::Year ? layout.yearDigits : 2;
+        putDigits(cells, at, value, digits);
+        at += digits;
     }
+    return at + 1;
 }
 
 // hours : minutes : seconds, then with fraction digits a point and digits 2 and 1 of the fraction.
@@ -82,7 +76,7 @@ int digitOf(int64_t v, int k) {
 
 ItemCells composeFrameNumber(int32_t frameNumber) {
     ItemCells cells;
-    for (int i = 0; i < 12; ++i) cells.put(i, digitOf(frameNumber, 11 - i));
+    putDigits(cells, 0, frameNumber, kFrameNumberDigits);
     return cells;
 }
 
@@ -119,4 +113,16 @@ ItemCells composeTimeCode(int32_t clipMillis, int32_t divisor, bool showTimePart
     int at = putDate(cells, f);
     if (showTimePart) putTime(cells, at, f, true);
     return cells;
+}
+
+ItemCells currentTimeCells(const ItemTextInputs& in, bool shown) {
+    return shown ? composeCurrentTime(in.now, in.dateStyle) : ItemCells{};
+}
+
+ItemCells frameNumberCells(const ItemTextInputs& in, bool shown) {
+    return shown ? composeFrameNumber(in.frameNumber) : ItemCells{};
+}
+
+ItemCells timeCodeCells(const ItemTextInputs& in, bool shown) {
+    return composeTimeCode(in.clipMillis, in.fractionDivisor, shown);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the three overlay items say: rows of glyph codes, cell 0 first; a blank cell draws nothing.
+// What the overlay items say: rows of glyph codes, cell 0 first; a blank cell draws nothing.
 #include <cstdint>
 
 #include "overlay/clock.h"
@@ -24,7 +24,8 @@ struct ItemCells {
 // Digit k (0 = units) of v; values below 0 count as 0, so a digit is always 0 ... 9.
 int digitOf(int64_t v, int k);
 
-// The frame number as 12 digits with leading zeros; a negative frame number shows as 0.
+// The frame number as kFrameNumberDigits digits with leading zeros; a negative frame number shows as 0.
+inline constexpr int kFrameNumberDigits = 12;
 ItemCells composeFrameNumber(int32_t frameNumber);
 
 // Date part in the layout "Date Style" + 1, one blank cell, then hours:minutes:seconds.
@@ -34,3 +35,20 @@ ItemCells composeCurrentTime(const LocalDateTime& now, int32_t dateStyle);
 // of 10; 00 when the divisor is 0), after a day rollover preceded by 01.00.00 and a blank. The
 // time part is left out when showTimePart is false; a negative clip time shows as 0.
 ItemCells composeTimeCode(int32_t clipMillis, int32_t fractionDivisor, bool showTimePart);
+
+// What the items' texts are made from in one frame.
+struct ItemTextInputs {
+    int32_t frameNumber = 0;
+    int32_t clipMillis = 0;       // clip time, time offset included
+    int32_t fractionDivisor = 0;  // see composeTimeCode
+    int32_t dateStyle = 0;        // "Date Style"
+    LocalDateTime now;            // read from the clock only when an item that shows it is on
+};
+
+// An item's composer, as its row in overlay_items.h names it: the item's cells in one frame, given
+// whether its switch is on.
+using ItemComposer = ItemCells (*)(const ItemTextInputs& inputs, bool shown);
+
+ItemCells currentTimeCells(const ItemTextInputs& in, bool shown);  // no cells when off
+ItemCells frameNumberCells(const ItemTextInputs& in, bool shown);  // no cells when off
+ItemCells timeCodeCells(const ItemTextInputs& in, bool shown);     // off: the date part alone

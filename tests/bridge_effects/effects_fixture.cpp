@@ -4,15 +4,9 @@
 #include <cstring>
 
 #include "bridge/discovery.h"
+#include "tests/support/win_child.h"
 
 namespace {
-
-std::wstring programFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L'\\'));
-}
 
 std::wstring widen(const char* s) { return std::wstring(s, s + std::strlen(s)); }
 
@@ -38,14 +32,14 @@ void prepareBridgeFolder() {
     static bool done = false;
     if (done) return;
     done = true;
-    const std::wstring from = programFolder();
+    const std::wstring from = testProgramDir();
     const std::wstring to = effectsFolder();
     CreateDirectoryW(to.c_str(), nullptr);
     for (const ProbeModule& m : kProbeModules) {
         const std::wstring name = widen(m.name);
         const std::wstring binary = name == L"bare" ? L"probe_bare.vdf" : L"probe.vdf";
-        CopyFileW((from + L"\\" + binary).c_str(), (to + L"\\" + name + L".vdf").c_str(), FALSE);
-        CopyFileW((from + L"\\effects_fixtures\\" + name + L".XML").c_str(), (to + L"\\" + name + L".XML").c_str(),
+        CopyFileW((from + binary).c_str(), (to + L"\\" + name + L".vdf").c_str(), FALSE);
+        CopyFileW((from + L"effects_fixtures\\" + name + L".XML").c_str(), (to + L"\\" + name + L".XML").c_str(),
                   FALSE);
     }
     runDiscovery(GetModuleHandleW(nullptr), to + L"\\Korvex.fex");

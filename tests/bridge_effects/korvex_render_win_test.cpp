@@ -17,24 +17,17 @@
 
 namespace {
 
-std::wstring programFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L'\\'));
-}
-
 std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 TEST(KorvexLibrary, RegistersTheProbeAndRendersItsPictureWithTheSourceAlpha) {
-    const std::wstring from = programFolder();
+    const std::wstring from = testProgramDir();
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"fx_korvex_" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((from + L"\\Korvex.fex").c_str(), (folder + L"\\Korvex.fex").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW((from + L"\\probe.vdf").c_str(), (folder + L"\\probe_custom.vdf").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW((from + L"\\effects_fixtures\\probe_custom.XML").c_str(),
+    ASSERT_TRUE(CopyFileW((from + L"Korvex.fex").c_str(), (folder + L"\\Korvex.fex").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((from + L"probe.vdf").c_str(), (folder + L"\\probe_custom.vdf").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((from + L"effects_fixtures\\probe_custom.XML").c_str(),
                           (folder + L"\\probe_custom.XML").c_str(), FALSE));
 
     std::string error;
@@ -78,13 +71,13 @@ TEST(KorvexLibrary, RegistersTheProbeAndRendersItsPictureWithTheSourceAlpha) {
 // output is the kernel's colour with the source's alpha, also over an output whose memory still holds
 // an earlier frame (the host reuses it), for both origins.
 TEST(KorvexLibrary, OwnRgbFilterRendersItsPictureWithTheSourceAlpha) {
-    const std::wstring from = programFolder();
+    const std::wstring from = testProgramDir();
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"fx_korvex_rgb_" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
     for (const wchar_t* name : {L"Korvex.fex", L"Korvex.XML"})
-        ASSERT_TRUE(CopyFileW((from + L"\\" + name).c_str(), (folder + L"\\" + name).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((from + name).c_str(), (folder + L"\\" + name).c_str(), FALSE));
 
     std::string error;
     auto plugin = PluginLibrary::load(narrow(folder + L"\\Korvex.fex"), error);

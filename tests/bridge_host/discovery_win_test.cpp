@@ -17,15 +17,9 @@
 #include "bridge/name_guid.h"
 #include "foundation/diagnostic_channel.h"
 #include "foundation/host_interface.h"
+#include "tests/support/win_child.h"
 
 namespace {
-
-std::wstring programFolder() {
-    wchar_t buffer[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    std::wstring p(buffer, n);
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
 
 std::wstring nameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
@@ -51,7 +45,7 @@ public:
     void module(const wchar_t* kind, const std::wstring& as) const { copy(L"testmod_" + std::wstring(kind) + L".vdf", as); }
     void copy(const std::wstring& from, const std::wstring& as) const {
         const std::wstring target = L"\\\\?\\" + path_ + as;
-        ASSERT_TRUE(CopyFileW((programFolder() + from).c_str(), target.c_str(), FALSE)) << GetLastError();
+        ASSERT_TRUE(CopyFileW((testProgramDir() + from).c_str(), target.c_str(), FALSE)) << GetLastError();
     }
     void write(const std::wstring& as, const std::string& text) const {
         std::ofstream f((path_ + as).c_str(), std::ios::binary);

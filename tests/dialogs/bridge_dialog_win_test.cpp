@@ -17,6 +17,7 @@
 #include "oldfilm/resource.h"
 #include "oldfilm/settings.h"
 #include "tests/dialogs/dialog_driver.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 
 // The folder with the bridge and the old-film module and their descriptors.
 std::wstring prepareFolder() {
-    const std::wstring from = programFolder();
+    const std::wstring from = testProgramDir();
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"fx_dialogs_" + std::to_wstring(GetCurrentProcessId()) + L"\\";

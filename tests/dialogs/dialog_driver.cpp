@@ -1,4 +1,5 @@
 #include "tests/dialogs/dialog_driver.h"
+#include "tests/support/win_child.h"
 
 #include <commctrl.h>
 
@@ -154,15 +155,8 @@ std::wstring listEntry(HWND dialog, int id, int index) {
     return buffer.data();
 }
 
-std::wstring programFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path, n);
-    return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
-
 std::string saveScreenshot(HWND window, const std::string& name) {
-    const std::wstring folder = programFolder() + L"screenshots";
+    const std::wstring folder = testProgramDir() + L"screenshots";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring target = folder + L"\\" + std::wstring(name.begin(), name.end()) + L".png";
     const std::string unixTarget = unixPath(target);

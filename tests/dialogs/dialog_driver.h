@@ -47,5 +47,3 @@ int listCount(HWND dialog, int id);
 // program (ImageMagick's import on the X display that Wine draws on). Empty when it worked,
 // otherwise why not.
 std::string saveScreenshot(HWND window, const std::string& name);
-// The folder of the running program, with a trailing backslash.
-std::wstring programFolder();

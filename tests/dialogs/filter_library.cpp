@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tests/dialogs/dialog_driver.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
@@ -29,17 +29,16 @@ const FilterFunctions kFunctions = {addFilter,        removeFilter, noFeature, n
 
 const FilterFunctions* testFilterFunctions() { return &kFunctions; }
 
-FilterLibrary::FilterLibrary(const wchar_t* file) {
-    const std::wstring path = programFolder() + file;
+FilterLibrary::FilterLibrary(const wchar_t* file, const char* entryPoint) {
+    const std::wstring path = testProgramDir() + file;
     library_ = LoadLibraryW(path.c_str());
     if (library_ == nullptr) {
         error_ = "cannot load the library";
         return;
     }
-    init_ = reinterpret_cast<FilterModuleInitProc>(
-        reinterpret_cast<void*>(GetProcAddress(library_, "VirtualdubFilterModuleInit2")));
+    init_ = reinterpret_cast<FilterModuleInitProc>(reinterpret_cast<void*>(GetProcAddress(library_, entryPoint)));
     if (init_ == nullptr) {
-        error_ = "no VirtualdubFilterModuleInit2";
+        error_ = std::string("no ") + entryPoint;
         return;
     }
     module_.next = &module_;

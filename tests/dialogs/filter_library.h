@@ -7,10 +7,14 @@
 
 #include "bridge/vdub_filter_interface.h"
 
+// The entry point every filter module exports.
+inline constexpr const char* kModuleEntryPoint = "VirtualdubFilterModuleInit2";
+
 class FilterLibrary {
 public:
-    // Loads `file` from the test program's folder and calls its entry point.
-    explicit FilterLibrary(const wchar_t* file);
+    // Loads `file` from the test program's folder and calls its entry point, the export named
+    // `entryPoint` (kModuleEntryPoint for a filter module).
+    FilterLibrary(const wchar_t* file, const char* entryPoint);
     bool ok() const { return definition_ != nullptr; }
     const std::string& error() const { return error_; }
     FilterDefinition& definition() { return copy_; }

@@ -14,6 +14,7 @@
 
 #include "bridge/internal_filter.h"
 #include "tests/dialogs/dialog_driver.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct FxhostDialog : ::testing::Test {
     std::wstring folder;
 
     void SetUp() override {
-        const std::wstring from = programFolder();
+        const std::wstring from = testProgramDir();
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         folder = std::wstring(temp) + L"fx_fxhost_dialog_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
@@ -49,7 +50,7 @@ struct FxhostDialog : ::testing::Test {
         SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
         HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
         if (out == INVALID_HANDLE_VALUE) return DWORD(-1);
-        std::wstring command = L"\"" + programFolder() + L"fxhost.exe\" dialog \"" + folder + L"Korvex.fex\" " +
+        std::wstring command = L"\"" + testProgramDir() + L"fxhost.exe\" dialog \"" + folder + L"Korvex.fex\" " +
                                kRgbEffect + L" " + extra;
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);

@@ -15,9 +15,7 @@
 #include "oldfilm/dialog_model.h"
 #include "oldfilm/resource.h"
 #include "oldfilm/settings.h"
-#include "tests/dialogs/dialog_driver.h"
-#include "tests/dialogs/filter_library.h"
-#include "tests/dialogs/preview_recorder.h"
+#include "tests/dialogs/filter_dialog_test.h"
 
 namespace {
 
@@ -34,22 +32,10 @@ bool showsText(HWND window, const wchar_t* text) {
     return wanted.second;
 }
 
-struct OldFilmDialog : ::testing::Test {
-    FilterLibrary film{L"Filter.vdf"};
+struct OldFilmDialog : FilterDialogTest {
     OldFilmSettings record{};
-    PreviewRecorder preview;
-    FilterActivation fa{};
+    OldFilmDialog() : FilterDialogTest(L"Filter.vdf", kModuleEntryPoint, &record, kCaption) {}
 
-    void SetUp() override {
-        ASSERT_TRUE(film.ok()) << film.error();
-        fa.filter = &film.definition();
-        fa.filter_data = &record;
-        fa.ifp = &preview;
-    }
-    int configure(const std::function<void(HWND)>& script) {
-        return driveDialog(
-            kCaption, [&] { return film.definition().configProc(&fa, testFilterFunctions(), nullptr); }, script);
-    }
     // Presses "OK" when a message box may follow: returns that box (null when the dialog closed).
     static HWND pressOkExpectingBox(HWND dialog, const wchar_t* boxCaption) {
         postCommand(dialog, IDOK);

@@ -9,40 +9,26 @@
 #include <functional>
 
 #include "bridge/internal_filter.h"
-#include "tests/dialogs/dialog_driver.h"
-#include "tests/dialogs/filter_library.h"
-#include "tests/dialogs/preview_recorder.h"
+#include "tests/dialogs/filter_dialog_test.h"
 #include "tests/support/plain_vbitmap.h"
 
 namespace {
 
 constexpr const wchar_t* kCaption = L"filter: red/green/blue adjust";
 
-struct RgbFixture : ::testing::Test {
-    FilterLibrary bridge{L"Korvex.fex"};
+// The internal filter is reached through the bridge's own filter-module entry point.
+struct RgbFixture : FilterDialogTest {
     RgbAdjustData data{};
-    PreviewRecorder preview;
-    FilterActivation fa{};
-
-    void SetUp() override {
-        ASSERT_TRUE(bridge.ok()) << bridge.error();
-        fa.filter = &bridge.definition();
-        fa.filter_data = &data;
-        fa.ifp = &preview;
-    }
-    int configure(const std::function<void(HWND)>& script) {
-        return driveDialog(
-            kCaption, [&] { return bridge.definition().configProc(&fa, testFilterFunctions(), nullptr); }, script);
-    }
+    RgbFixture() : FilterDialogTest(L"Korvex.fex", kModuleEntryPoint, &data, kCaption) {}
 };
 
 }  // namespace
 
 TEST_F(RgbFixture, EntryPointRegistersTheDefinition) {
-    EXPECT_EQ(bridge.initResult(), 0);
-    EXPECT_EQ(bridge.version(), 8);
-    EXPECT_EQ(bridge.compatibleVersion(), 4);
-    const FilterDefinition& d = bridge.definition();
+    EXPECT_EQ(library.initResult(), 0);
+    EXPECT_EQ(library.version(), 8);
+    EXPECT_EQ(library.compatibleVersion(), 4);
+    const FilterDefinition& d = library.definition();
     EXPECT_STREQ(d.name, "_");
     EXPECT_STREQ(d.desc, "Adjust red, green, blue.");
     EXPECT_STREQ(d.maker, "Ebberly");
@@ -59,7 +45,7 @@ TEST_F(RgbFixture, EntryPointRegistersTheDefinition) {
     refusing.addFilter = [](FilterModule*, FilterDefinition*, int) -> FilterDefinition* { return nullptr; };
     FilterModule fm{};
     int version = 0, compatible = 0;
-    EXPECT_EQ(bridge.entryPoint()(&fm, &refusing, version, compatible), 1);
+    EXPECT_EQ(library.entryPoint()(&fm, &refusing, version, compatible), 1);
     EXPECT_EQ(version, 0);
 }
 
@@ -148,10 +134,10 @@ TEST_F(RgbFixture, RunProcAdjustsTheHostBitmapsThroughTheLibrary) {
     }
     fa.src = &src;
     fa.dst = &dst;
-    EXPECT_EQ(bridge.definition().initProc(&fa, testFilterFunctions()), 0);
+    EXPECT_EQ(library.definition().initProc(&fa, testFilterFunctions()), 0);
     data.red = 100;
     data.blue = -100;
-    EXPECT_EQ(bridge.definition().runProc(&fa, testFilterFunctions()), 0);
+    EXPECT_EQ(library.definition().runProc(&fa, testFilterFunctions()), 0);
     EXPECT_EQ(out[0], 0x80FF6400u);  // red 200 -> 255, green kept, blue 0
     EXPECT_EQ(out[1], 0x11443300u);
 }

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "foundation/diagnostic_log.h"
+#include "tests/support/win_child.h"
 
 namespace {
-std::wstring exeDir() {
-    wchar_t buf[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring p(buf, n);
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
 std::string readAll(const std::wstring& path) {
     std::ifstream f(path.c_str(), std::ios::binary);
     std::stringstream s;
@@ -27,7 +22,7 @@ std::string readAll(const std::wstring& path) {
 
 TEST(DiagnosticLogWin, PlacedNextToProgramAndWritesOnlyWhenSwitchedOn) {
     const std::wstring name = L"_logtest_place.txt";
-    const std::wstring path = exeDir() + name;
+    const std::wstring path = testProgramDir() + name;
     DeleteFileW(path.c_str());
     {
         DiagnosticLog log(name.c_str(), true, 4096);
@@ -50,7 +45,7 @@ TEST(DiagnosticLogWin, PlacedNextToProgramAndWritesOnlyWhenSwitchedOn) {
 }
 
 TEST(DiagnosticLogWin, AppendsPastTheSizeLimitAndCutsLongMessages) {
-    const std::wstring path = exeDir() + L"_logtest_limit.txt";
+    const std::wstring path = testProgramDir() + L"_logtest_limit.txt";
     DeleteFileW(path.c_str());
     std::wstring big(2000, L'y');
     {
@@ -70,7 +65,7 @@ TEST(DiagnosticLogWin, AppendsPastTheSizeLimitAndCutsLongMessages) {
 }
 
 TEST(DiagnosticLogWin, LinesFromTwoThreadsStayWhole) {
-    const std::wstring path = exeDir() + L"_logtest_threads.txt";
+    const std::wstring path = testProgramDir() + L"_logtest_threads.txt";
     DeleteFileW(path.c_str());
     {
         DiagnosticLog log(path.c_str(), true, 1 << 30);

@@ -8,16 +8,11 @@
 
 #include "host/test_host.h"
 #include "host/utf8.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
-std::string besideProgram(const std::string& name) {
-    wchar_t path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path, n);
-    dir.resize(dir.find_last_of(L"\\/") + 1);
-    return toUtf8(dir) + name;
-}
+std::string besideProgram(const std::string& name) { return toUtf8(testProgramDir()) + name; }
 
 std::string systemLibrary(const char* name) {
     wchar_t dir[MAX_PATH];

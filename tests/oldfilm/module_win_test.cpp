@@ -15,6 +15,7 @@
 #include "film_test_support.h"
 #include "oldfilm/renderer.h"
 #include "tests/support/plain_vbitmap.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
@@ -76,18 +77,6 @@ int processors() {
     return static_cast<int>(info.dwNumberOfProcessors);
 }
 
-std::wstring exePath() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::wstring(path, n);
-}
-
-std::wstring exeDir() {
-    std::wstring dir = exePath();
-    dir.resize(dir.find_last_of(L"\\/") + 1);
-    return dir;
-}
-
 // `frames` frames of a clip through a run procedure on a new thread (its generator starts at 1).
 std::vector<Picture> runFrames(FilterRunProc run, FilterActivation fa, OldFilmSettings& record, int w, int h,
                                int frames) {
@@ -130,8 +119,8 @@ struct ModuleCopy {
     HMODULE library = nullptr;
     FilterDefinition definition{};
 
-    explicit ModuleCopy(const wchar_t* name) : path(exeDir() + name) {
-        if (!CopyFileW((exeDir() + L"Filter.vdf").c_str(), path.c_str(), FALSE)) return;
+    explicit ModuleCopy(const wchar_t* name) : path(testProgramDir() + name) {
+        if (!CopyFileW((testProgramDir() + L"Filter.vdf").c_str(), path.c_str(), FALSE)) return;
         library = LoadLibraryW(path.c_str());
         if (library == nullptr) return;
         auto init = reinterpret_cast<FilterModuleInitProc>(
@@ -159,7 +148,7 @@ struct FilterModuleLibrary : ::testing::Test {
     static inline FilterModuleDeinitProc deinit = nullptr;
 
     static void SetUpTestSuite() {
-        library = LoadLibraryW((exeDir() + L"Filter.vdf").c_str());
+        library = LoadLibraryW((testProgramDir() + L"Filter.vdf").c_str());
         if (library == nullptr) return;
         init = reinterpret_cast<FilterModuleInitProc>(
             reinterpret_cast<void*>(GetProcAddress(library, "VirtualdubFilterModuleInit2")));
@@ -383,7 +372,7 @@ TEST_F(FilterModuleLibrary, DISABLED_ExitWithAStartedInstance) {
 
 // The process ends, and the module detaches, with a worker still waiting for work: nothing hangs.
 TEST_F(FilterModuleLibrary, ProcessEndsWhileTheWorkerWaits) {
-    std::wstring command = L"\"" + exePath() +
+    std::wstring command = L"\"" + testProgramPath() +
                            L"\" --gtest_also_run_disabled_tests --gtest_filter=FilterModuleLibrary.DISABLED_ExitWithAStartedInstance";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);

@@ -12,9 +12,8 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kInk = 0xFF000000u;
 
-OverlaySettings plainSettings(int32_t size) {
-    OverlaySettings s;
-    s.digitSize = size;
+GlyphStyle plainStyle(int32_t size) {
+    GlyphStyle s;
     s.cells = ComputeFontCells(size);
     s.textColour = 0x000000;
     s.backgroundColour = 0x00FF00;
@@ -74,7 +73,7 @@ TEST(OverlayDraw, EveryGlyphOfTheFontAtOnePixelPerCell) {
     };
     for (int code = 0; code < kGlyphCount; ++code) {
         HostLayout layout(Picture(12, 12), true);
-        DrawGlyph(layout.buffer, 3, 2, code, plainSettings(100));
+        DrawGlyph(layout.buffer, 3, 2, code, plainStyle(100));
         Picture p = layout.picture();
         EXPECT_EQ(art(p, Box{3, 7, 2, 8}, kInk), glyphs[code]) << code;
         Box ink = inkBox(p, kWhite);
@@ -84,7 +83,7 @@ TEST(OverlayDraw, EveryGlyphOfTheFontAtOnePixelPerCell) {
 
 TEST(OverlayDraw, UnevenCellsAtSize150) {
     HostLayout layout(Picture(20, 20), false);
-    DrawGlyph(layout.buffer, 5, 4, 8, plainSettings(150));
+    DrawGlyph(layout.buffer, 5, 4, 8, plainStyle(150));
     Picture p = layout.picture();
     // Widths 1,2,1,2,1 from column 5 - 1 + 1; heights 1,2,1,2,1,2,1 with row 7 ending on line 4.
     EXPECT_EQ(inkBox(p, kWhite), (Box{5, 11, 4, 13}));
@@ -94,7 +93,7 @@ TEST(OverlayDraw, UnevenCellsAtSize150) {
 
 TEST(OverlayDraw, GlyphAndBackgroundBoxAtSize200) {
     HostLayout layout(Picture(720, 576), true);
-    OverlaySettings s = plainSettings(200);
+    GlyphStyle s = plainStyle(200);
     DrawGlyph(layout.buffer, 276, 135, 0, s);
     Picture p = layout.picture();
     EXPECT_EQ(inkBox(p, kWhite), (Box{275, 284, 134, 147}));
@@ -116,7 +115,7 @@ TEST(OverlayDraw, CharactersAtTheLeftEdgeLoseWholeRuns) {
     // columns 2 to 9 stay. At x = 2 the glyph is whole.
     for (int32_t x : {1, 2}) {
         HostLayout layout(Picture(30, 30), true);
-        DrawGlyph(layout.buffer, x, 10, 0, plainSettings(200));
+        DrawGlyph(layout.buffer, x, 10, 0, plainStyle(200));
         Picture p = layout.picture();
         EXPECT_EQ(inkBox(p, kWhite), (Box{x == 1 ? 2 : 1, x + 8, 9, 22})) << x;
     }
@@ -190,7 +189,7 @@ TEST(OverlayDraw, OnlyThirtyTwoBitBuffersWithWholeLinesAreDrawnOn) {
 
 TEST(OverlayDraw, CodesOutsideTheFontDrawNothing) {
     HostLayout layout(Picture(40, 40), false);
-    for (int code : {-1, 12, 100}) DrawGlyph(layout.buffer, 20, 20, code, plainSettings(200));
+    for (int code : {-1, 12, 100}) DrawGlyph(layout.buffer, 20, 20, code, plainStyle(200));
     EXPECT_TRUE(inkBox(layout.picture(), kWhite).empty());
 }
 

@@ -9,17 +9,14 @@
 #include <sstream>
 #include <thread>
 
+#include "host/utf8.h"
 #include "tests/overlay/golden_frames.h"
 #include "tests/overlay/hosted_overlay.h"
+#include "tests/support/win_child.h"
 
 namespace {
 
-std::string besideProgram(const std::string& name) {
-    char buf[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    std::string p(buf, n);
-    return p.substr(0, p.find_last_of('\\') + 1) + name;
-}
+std::string besideProgram(const std::string& name) { return toUtf8(testProgramDir()) + name; }
 
 std::unique_ptr<PluginLibrary> loadOverlay() {
     std::string error;

@@ -37,15 +37,17 @@ TEST(OverlaySettings, DefaultsOn720x576) {
     OverlaySettings s = makeOverlaySettings(overlayDefaults(), 720, 720, 576, 25.0);
     EXPECT_EQ(s.digitSize, 200);
     EXPECT_EQ(s.cells.advance, 14);
-    EXPECT_EQ(s.frameNumberAt.x, 276);
-    EXPECT_EQ(s.frameNumberAt.y, 135);
-    EXPECT_EQ(s.currentTimeAt.x, 241);
-    EXPECT_EQ(s.currentTimeAt.y, 423);
-    EXPECT_EQ(s.timeCodeAt.x, 283);
-    EXPECT_EQ(s.timeCodeAt.y, 279);
-    EXPECT_TRUE(s.showFrameNumber && s.showCurrentTime && s.showTimeCode);
+    EXPECT_EQ(s.item(OverlayItem::FrameNumber).at.x, 276);
+    EXPECT_EQ(s.item(OverlayItem::FrameNumber).at.y, 135);
+    EXPECT_EQ(s.item(OverlayItem::CurrentTime).at.x, 241);
+    EXPECT_EQ(s.item(OverlayItem::CurrentTime).at.y, 423);
+    EXPECT_EQ(s.item(OverlayItem::TimeCode).at.x, 283);
+    EXPECT_EQ(s.item(OverlayItem::TimeCode).at.y, 279);
+    for (const ItemSettings& item : s.items) {
+        EXPECT_TRUE(item.shown);
+        EXPECT_EQ(item.textColour, 0x000000u);
+    }
     EXPECT_FALSE(s.withBackground);
-    EXPECT_EQ(s.textColour, 0x000000u);
     EXPECT_EQ(s.backgroundColour, 0xFFFFFFu);
     EXPECT_EQ(s.dateStyle, 2);
     EXPECT_EQ(s.fractionDivisor, 40);
@@ -75,14 +77,17 @@ TEST(OverlaySettings, ColoursDateStyleAndSwitches) {
     v[kParamBackgroundBlue] = -5;   // bounded to 0
     v[kParamDateStyle] = 2.9;
     OverlaySettings s = makeOverlaySettings(v, 720, 720, 576, 25.0);
-    EXPECT_EQ(s.textColour, 0xFF8000u);
+    for (const ItemSettings& item : s.items) {
+        EXPECT_EQ(item.textColour, 0xFF8000u);
+        EXPECT_FALSE(item.shown);
+    }
     EXPECT_EQ(s.backgroundColour, 0xFF0000u);
     EXPECT_EQ(s.dateStyle, 2);
-    EXPECT_FALSE(s.showFrameNumber || s.showCurrentTime || s.showTimeCode || s.withBackground);
+    EXPECT_FALSE(s.withBackground);
     EXPECT_EQ(s.digitSize, 0);
     // An unreadable position puts the item at the centre.
-    EXPECT_EQ(s.frameNumberAt.x, 360);
-    EXPECT_EQ(s.frameNumberAt.y, 288);
+    EXPECT_EQ(s.item(OverlayItem::FrameNumber).at.x, 360);
+    EXPECT_EQ(s.item(OverlayItem::FrameNumber).at.y, 288);
 }
 
 TEST(OverlaySettings, AnchorsMoveByHalfThePictureAtTheLimits) {

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# check_pe.sh FILE [EXPORT...]
-# Checks a shipped file: a PE32 (i686) DLL (or, for a .exe, a program) that imports only Windows
-# system libraries, exports exactly the named functions, and carries neither debug sections nor a
-# symbol table.
+# check_pe.sh [--64] FILE [EXPORT...]
+# Checks a shipped file: a PE32 (i686) DLL, or with --64 a PE32+ (x86-64) one (or, for a .exe, a
+# program), that imports only Windows system libraries, exports exactly the named functions, and
+# carries neither debug sections nor a symbol table.
 set -euo pipefail
+objdump=i686-w64-mingw32-objdump format=pei-i386 form="PE32 i686"
+if [ "${1:-}" = --64 ]; then
+  objdump=x86_64-w64-mingw32-objdump format=pei-x86-64 form="PE32+ x86-64"
+  shift
+fi
 file="$1"; shift
-objdump=i686-w64-mingw32-objdump
 fail() { echo "FAIL $(basename "$file"): $*" >&2; exit 1; }
 [ -f "$file" ] || fail "missing"
 dump=$("$objdump" -p "$file")
-grep -q 'file format pei-i386' <<<"$dump" || fail "not a PE32 i686 file"
+grep -q "file format $format\$" <<<"$dump" || fail "not a $form file"
 characteristics=$(sed -n '/^Characteristics/,/^$/p' <<<"$dump")
 if [[ $file == *.exe ]]; then
   ! grep -qE '^\s*DLL$' <<<"$characteristics" || fail "a DLL, not a program"

@@ -1,6 +1,6 @@
 #pragma once
-// For Windows tests that run fxhost as a separate process: the test program's folder, whole files
-// written and read, and a command line run to its end.
+// For Windows tests: the test program's path and folder (where the build puts the plug-ins and
+// fixtures beside it), whole files written and read, and a command line run to its end.
 #include <windows.h>
 
 #include <cstdint>
@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
-// The folder of the running test program, with its trailing separator.
-inline std::wstring testProgramDir() {
+// The running test program's full path.
+inline std::wstring testProgramPath() {
     wchar_t path[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path, n);
+    return std::wstring(path, n);
+}
+
+// The folder of the running test program, with its trailing separator.
+inline std::wstring testProgramDir() {
+    std::wstring dir = testProgramPath();
     dir.resize(dir.find_last_of(L"\\/") + 1);
     return dir;
 }
