@@ -71,6 +71,7 @@ const SettingRow kSettingRows[] = {
     {&EffectSettings::HighResOnly, nullptr, L"General", L"HighResOnly"},
     {&EffectSettings::NoPreviewOnHighRes, nullptr, L"General", L"NoPreviewOnHighRes"},
     {&EffectSettings::ForceSameSrcDstSize, nullptr, L"General", L"ForceSameSrcDstSize"},
+    {&EffectSettings::WritesSourceAlpha, nullptr, L"General", L"WritesSourceAlpha"},
 };
 
 }  // namespace

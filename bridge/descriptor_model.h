@@ -37,6 +37,7 @@ struct EffectSettings {
     int32_t HighResOnly = 0;
     int32_t NoPreviewOnHighRes = 0;
     int32_t ForceSameSrcDstSize = 0;
+    int32_t WritesSourceAlpha = 0;  // the filter gives every output pixel the source pixel's alpha itself
 };
 
 // One host parameter copied into the filter's private data.

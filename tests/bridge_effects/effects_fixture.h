@@ -26,6 +26,8 @@ inline constexpr ProbeModule kProbeModules[] = {
     // Init data that raises in initProc, or in paramProc, from the start; a copy for the
     // floating-point tests (a module's changed floating-point state is reported once).
     {"probe_initfault", 13}, {"probe_paramfault", 14}, {"probe_fpu", 15},
+    // A descriptor that says the module gives its output the source's alpha itself.
+    {"probe_alpha", 16},
 };
 
 FxGuid probeGuid(int number);

@@ -69,7 +69,7 @@ TEST(Descriptor, DefaultsBeforeReading) {
     EXPECT_EQ(d.initialData, nullptr);
     EXPECT_TRUE(d.params.empty());
     const EffectSettings& s = d.settings;
-    const int32_t expected[] = {0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
+    const int32_t expected[] = {0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0};
     static_assert(sizeof expected == sizeof(EffectSettings));
     EXPECT_EQ(std::memcmp(&s, expected, sizeof s), 0);
 }
@@ -116,7 +116,7 @@ TEST(Descriptor, SettingsInBothFormsAndTheirQuirks) {
     const SettingsCase cases[] = {
         {L"<General OneInstance=\"yes\"/>",
          {{&S::OneInstance, 1}, {&S::MFDOffset, 0}, {&S::MFDSize, 0}, {&S::HighResOnly, 0},
-          {&S::NoPreviewOnHighRes, 0}, {&S::ForceSameSrcDstSize, 0}, {&S::StartSeq, 1}}},
+          {&S::NoPreviewOnHighRes, 0}, {&S::ForceSameSrcDstSize, 0}, {&S::WritesSourceAlpha, 0}, {&S::StartSeq, 1}}},
         {L"<SnglInst>1</SnglInst><General HighResOnly=\"yes\"/>", {{&S::OneInstance, 0}, {&S::HighResOnly, 1}}},
         {L"<atEveryFrame ReadParams=\"2\"/>", {{&S::ParamFrm, 2}, {&S::StartFrm, 0}}},
         {L"<SnglInst>yes</SnglInst>", {{&S::OneInstance, 0}}},
@@ -129,6 +129,7 @@ TEST(Descriptor, SettingsInBothFormsAndTheirQuirks) {
          {{&S::InitChng, 0}, {&S::StartChng, 5}, {&S::ParamChng, 0}}},
         {L"<General MFDOffset=\"8\" MFDSize=\"16\" NoPreviewOnHighRes=\"yes\" ForceSameSrcDstSize=\"yes\"/>",
          {{&S::MFDOffset, 8}, {&S::MFDSize, 16}, {&S::NoPreviewOnHighRes, 1}, {&S::ForceSameSrcDstSize, 1}}},
+        {L"<General WritesSourceAlpha=\"yes\"/>", {{&S::WritesSourceAlpha, 1}, {&S::ForceSameSrcDstSize, 0}}},
         {L"<MFDSize>3</MFDSize><Unknown a=\"1\"/><startseq>0</startseq>", {{&S::MFDSize, 0}, {&S::StartSeq, 1}}},
         {L"<Section><ParamFrm>1</ParamFrm></Section>", {{&S::ParamFrm, 1}}},  // at any depth
     };
