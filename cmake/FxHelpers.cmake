@@ -102,4 +102,9 @@ function(fx_avx2_sources target)
     list(APPEND options -Wa,-muse-unaligned-vector-move)
   endif()
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${options}")
+  # The files define their kernels and nothing else (cmake/check_avx2_objects.cmake); a test that
+  # reads the objects, so it runs on the build machine in every configuration.
+  add_test(NAME ${target}_avx2_objects
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${target}>,|>"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_avx2_objects.cmake)
 endfunction()
