@@ -6,6 +6,7 @@
 
 #include "bridge/internal_filter.h"
 #include "bridge/rgb_kernels.h"
+#include "tests/support/instruction_sets.h"
 
 namespace {
 
@@ -37,15 +38,8 @@ TEST(RgbAdjustPixels, ChannelCases) {
 }
 
 // The row kernels of each instruction set, where this processor runs them.
-class RgbKernels : public testing::TestWithParam<InstructionSet> {
-protected:
-    void SetUp() override {
-        if (GetParam() == InstructionSet::Avx2 && !processorRunsAvx2())
-            GTEST_SKIP() << "this processor or system does not run AVX2";
-    }
-};
-INSTANTIATE_TEST_SUITE_P(InstructionSets, RgbKernels, testing::ValuesIn(kInstructionSets),
-                         [](const testing::TestParamInfo<InstructionSet>& i) { return instructionSetName(i.param); });
+class RgbKernels : public KernelTest {};
+FX_INSTRUCTION_SET_SUITE(RgbKernels);
 
 // Every channel value under a table of settings, at every width from 1 to 301 (the kernel's steps and
 // every tail), and one pixel at a time, against the formula written out:

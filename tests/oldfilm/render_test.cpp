@@ -13,6 +13,7 @@
 #include "oldfilm/band_thread.h"
 #include "oldfilm/passes.h"
 #include "oldfilm/renderer.h"
+#include "tests/support/instruction_sets.h"
 
 namespace {
 
@@ -169,15 +170,8 @@ TEST(OldFilmMainPass, ShiveringMovesThePictureByOneRow) {
 }
 
 // The row kernels of each instruction set, where this processor runs them.
-class OldFilmKernels : public testing::TestWithParam<InstructionSet> {
-protected:
-    void SetUp() override {
-        if (GetParam() == InstructionSet::Avx2 && !processorRunsAvx2())
-            GTEST_SKIP() << "this processor or system does not run AVX2";
-    }
-};
-INSTANTIATE_TEST_SUITE_P(InstructionSets, OldFilmKernels, testing::ValuesIn(kInstructionSets),
-                         [](const testing::TestParamInfo<InstructionSet>& i) { return instructionSetName(i.param); });
+class OldFilmKernels : public KernelTest {};
+FX_INSTRUCTION_SET_SUITE(OldFilmKernels);
 
 // The luma, computed in whole numbers where that is exact, is the truncated double sum for every
 // colour (tint 255, 255, 255 and no grain show it in all three channels).
