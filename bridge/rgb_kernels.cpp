@@ -10,14 +10,6 @@ namespace {
 
 using RowKernel = int (*)(const uint8_t*, uint8_t*, int, const RgbGains&);
 
-RowKernel rowKernel(InstructionSet set) {
-#if defined(FX_AVX2_KERNELS)
-    if (set == InstructionSet::Avx2) return rgbAdjustRowAvx2;
-#endif
-    static_cast<void>(set);
-    return rgbAdjustRowSse2;
-}
-
 inline uint32_t scaled(uint32_t channel, uint16_t whole, uint16_t fraction) {
     const uint32_t v = channel * whole + ((channel * fraction) >> 16);
     return v > 255 ? 255 : v;
@@ -42,7 +34,7 @@ RgbGains rgbGainsOf(int32_t red, int32_t green, int32_t blue) {
 
 void rgbAdjustRows(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, int width, int height,
                    const RgbGains& g, InstructionSet kernels) {
-    const RowKernel kernel = rowKernel(kernels);
+    const RowKernel kernel = kernelFor<RowKernel>(kernels, rgbAdjustRowSse2, FX_AVX2_KERNEL(rgbAdjustRowAvx2));
     for (int y = 0; y < height; ++y) {
         const uint8_t* s = src + y * srcPitch;
         uint8_t* d = dst + y * dstPitch;

@@ -53,3 +53,15 @@ inline InstructionSet kernelInstructionSet() {
     static const InstructionSet chosen = chooseInstructionSet(std::getenv("FX_INSTRUCTION_SET"), processorRunsAvx2());
     return chosen;
 }
+
+// The kernel for `set` among a library's kernels of one job: the AVX2 one where the build has AVX2
+// kernels (name it with FX_AVX2_KERNEL, which is null in builds without them), else the SSE2 one.
+#if defined(FX_AVX2_KERNELS)
+#define FX_AVX2_KERNEL(kernel) (kernel)
+#else
+#define FX_AVX2_KERNEL(kernel) nullptr
+#endif
+template <typename Kernel>
+Kernel kernelFor(InstructionSet set, Kernel sse2, Kernel avx2) {
+    return set == InstructionSet::Avx2 && avx2 != nullptr ? avx2 : sse2;
+}

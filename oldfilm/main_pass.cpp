@@ -85,14 +85,6 @@ struct LampRow {
     }
 };
 
-MainPassRowKernel rowKernel(InstructionSet set) {
-#if defined(FX_AVX2_KERNELS)
-    if (set == InstructionSet::Avx2) return mainPassRowAvx2;
-#endif
-    static_cast<void>(set);
-    return mainPassRowSse2;
-}
-
 // One source row into one destination row; `random` is the generator state before the row's first
 // draw. `scratch` is a row of 16-bit values.
 void renderRow(const MainPassFrame& f, int y, uint32_t random, uint16_t* scratch) {
@@ -174,7 +166,7 @@ void renderMainPass(OldFilmState& state, const FilmImage& src, const FilmImage& 
     f.dst = dst;
     f.halfW = w / 2;
     f.halfH = h / 2;
-    f.kernel = rowKernel(kernels);
+    f.kernel = kernelFor<MainPassRowKernel>(kernels, mainPassRowSse2, FX_AVX2_KERNEL(mainPassRowAvx2));
     // A frame of one row or column has no ellipse to fall off from.
     f.lamp = p.lamp && f.halfW > 0 && f.halfH > 0;
     f.squareH = static_cast<double>(static_cast<int64_t>(f.halfH) * f.halfH);
