@@ -2,9 +2,9 @@
 // on two (the rows shared out between them), beside a plain copy of the same frame measured in the
 // same run. Each frame is timed alone, the copy right after it; one line per size and thread count
 // gives the medians, and the ratio of the fastest frames (on a busy machine, those least shared with
-// other programs):
+// other programs), and the instruction set of the kernels that ran:
 //   oldfilm_timing [frames]
-//   720x576 threads 1: copy 0.412 ms, run 3.301 ms, ratio 8.01, fastest ratio 6.20
+//   720x576 threads 1: copy 0.412 ms, run 3.301 ms, ratio 8.01, fastest ratio 6.20, kernels avx2
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/instruction_set.h"
 #include "oldfilm/band_thread.h"
 #include "oldfilm/film_random.h"
 #include "oldfilm/renderer.h"
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
             const double run = median(runMs), copied = median(copyMs);
             const double fastest = *std::min_element(runMs.begin(), runMs.end()) /
                                    *std::min_element(copyMs.begin(), copyMs.end());
-            std::printf("%dx%d threads %d: copy %.3f ms, run %.3f ms, ratio %.2f, fastest ratio %.2f\n", w, h, threads,
-                        copied, run, run / copied, fastest);
+            std::printf("%dx%d threads %d: copy %.3f ms, run %.3f ms, ratio %.2f, fastest ratio %.2f, kernels %s\n", w,
+                        h, threads, copied, run, run / copied, fastest, instructionSetName(kernelInstructionSet()));
             std::fflush(stdout);
         }
     }

@@ -75,6 +75,7 @@ const SettingRow kSettingRows[] = {
     {&EffectSettings::NoPreviewOnHighRes, nullptr, L"General", L"NoPreviewOnHighRes"},
     {&EffectSettings::ForceSameSrcDstSize, nullptr, L"General", L"ForceSameSrcDstSize"},
     {&EffectSettings::BottomLineFirst, nullptr, L"General", L"BottomLineFirst"},
+    {&EffectSettings::WritesSourceAlpha, nullptr, L"General", L"WritesSourceAlpha"},
 };
 
 }  // namespace

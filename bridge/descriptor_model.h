@@ -40,6 +40,7 @@ struct EffectSettings {
     // The filter is given the picture bottom line first whatever the host image's origin, as filters
     // of this interface expect it (the bridge turns the rows of a top-left image around for it).
     int32_t BottomLineFirst = 0;
+    int32_t WritesSourceAlpha = 0;  // the filter gives every output pixel the source pixel's alpha itself
 };
 
 // One host parameter copied into the filter's private data.

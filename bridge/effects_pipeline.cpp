@@ -106,6 +106,12 @@ void fillTiming(FilterContext& c, IFxParamSet* set, int32_t frame, int number) {
     bridgeLog().Write(number, L"Process: %d - %d", si.lCurrentSourceFrame, c.srcBitmap.w);
 }
 
+// Whether the filter gives every pixel of its output the alpha of the source pixel at its place: the
+// bridge's own filter does, and a module whose descriptor says so (General WritesSourceAlpha).
+bool writesSourceAlpha(const VDubModuleInstance& module) {
+    return module.keepsSourceAlpha || module.descriptor.settings.WritesSourceAlpha != 0;
+}
+
 // The filter's result into the destination image, with the source's alpha. The filter wrote its
 // rows in the order it read the source's: where that is not the destination's order, the picture is
 // turned over.
@@ -131,7 +137,7 @@ void writeBack(FilterContext& c, const FrameImages& f, int number) {
     const bool turnOver = c.sourceTurned ? f.destinationOrigin != kBottomLeft : f.sourceOrigin != f.destinationOrigin;
     if (turnOver)
         flipWithSourceAlpha(src, f.s.pitch, dst, f.d.pitch, f.s.width, f.s.height);
-    else if (!c.module->keepsSourceAlpha)
+    else if (!writesSourceAlpha(*c.module))
         carrySourceAlpha(src, f.s.pitch, dst, f.d.pitch, f.s.width, f.s.height);
 }
 

@@ -2,42 +2,14 @@
 #include "bridge/internal_filter.h"
 
 #include <cstdio>
-#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "bridge/rgb_kernels.h"
 
 int32_t clampRgbChange(int32_t value) {
     return value < kRgbMinChange ? kRgbMinChange : value > kRgbMaxChange ? kRgbMaxChange : value;
 }
 
 namespace {
-
-// c * factor / 100, truncated and cut at 255, in an exact integer form that needs no division: with
-// factor = 100 k + r (r < 100), c * factor / 100 = k c + c r / 100, and for every c up to 255
-// (c * ceil(r * 65536 / 100)) >> 16 is exactly the truncated c r / 100 (the rounding up adds less
-// than 255 / 65536, while c r / 100 lies at least 0.01 below the next whole number).
-struct ChannelGain {
-    uint16_t whole = 1;     // k, 0..3
-    uint16_t fraction = 0;  // ceil(r * 65536 / 100), below 65536
-};
-
-ChannelGain gainOf(int32_t change) {
-    const uint32_t factor = uint32_t(clampRgbChange(change) + 100);  // 0..300
-    const uint32_t r = factor % 100;
-    return {uint16_t(factor / 100), uint16_t((r * 65536 + 99) / 100)};
-}
-
-inline uint32_t scaled(uint32_t channel, ChannelGain g) {
-    const uint32_t v = channel * g.whole + ((channel * g.fraction) >> 16);
-    return v > 255 ? 255 : v;
-}
-
-inline uint32_t adjustPixel(uint32_t p, const ChannelGain gains[3]) {
-    return (p & 0xFF000000u) | scaled((p >> 16) & 0xFF, gains[0]) << 16 | scaled((p >> 8) & 0xFF, gains[1]) << 8 |
-           scaled(p & 0xFF, gains[2]);
-}
 
 RgbAdjustData* dataOf(const FilterActivation* fa) {
     return fa ? static_cast<RgbAdjustData*>(fa->filter_data) : nullptr;
@@ -53,38 +25,7 @@ bool is32BitBitmap(const VBitmap* b) {
 
 void rgbAdjustPixels(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, int width, int height,
                      int32_t red, int32_t green, int32_t blue) {
-    const ChannelGain gains[3] = {gainOf(red), gainOf(green), gainOf(blue)};
-#if defined(__SSE2__)
-    // Two pixels per register half as 16-bit lanes blue, green, red, alpha; alpha is multiplied by 1.
-    const __m128i whole = _mm_setr_epi16(short(gains[2].whole), short(gains[1].whole), short(gains[0].whole), 1,
-                                         short(gains[2].whole), short(gains[1].whole), short(gains[0].whole), 1);
-    const __m128i fraction =
-        _mm_setr_epi16(short(gains[2].fraction), short(gains[1].fraction), short(gains[0].fraction), 0,
-                       short(gains[2].fraction), short(gains[1].fraction), short(gains[0].fraction), 0);
-    const __m128i zero = _mm_setzero_si128();
-#endif
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* s = src + y * srcPitch;
-        uint8_t* d = dst + y * dstPitch;
-        int x = 0;
-#if defined(__SSE2__)
-        // Four pixels per step; the sums stay below 1020 and the pack cuts them at 255.
-        for (; x + 4 <= width; x += 4) {
-            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
-            const __m128i low = _mm_unpacklo_epi8(in, zero);
-            const __m128i high = _mm_unpackhi_epi8(in, zero);
-            const __m128i outLow = _mm_add_epi16(_mm_mullo_epi16(low, whole), _mm_mulhi_epu16(low, fraction));
-            const __m128i outHigh = _mm_add_epi16(_mm_mullo_epi16(high, whole), _mm_mulhi_epu16(high, fraction));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), _mm_packus_epi16(outLow, outHigh));
-        }
-#endif
-        for (; x < width; ++x) {
-            uint32_t p;
-            std::memcpy(&p, s + 4 * x, 4);
-            p = adjustPixel(p, gains);
-            std::memcpy(d + 4 * x, &p, 4);
-        }
-    }
+    rgbAdjustRows(src, srcPitch, dst, dstPitch, width, height, rgbGainsOf(red, green, blue));
 }
 
 int VDCALL rgbAdjustInit(FilterActivation* fa, const FilterFunctions*) {

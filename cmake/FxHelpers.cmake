@@ -96,3 +96,27 @@ function(fx_ship)
   endforeach()
   add_custom_target(ship ALL DEPENDS ${shipped})
 endfunction()
+
+# fx_avx2_sources(target file...)
+# Kernel files of the target compiled for AVX2; the rest of the code stays SSE2, and the caller
+# checks the processor before calling into them (foundation/instruction_set.h). Without fused
+# multiply-adds, which would round differently from the SSE2 kernels. Windows code may find its
+# stack aligned to 4 (32-bit) or 16 bytes only, while the compiler gives 256-bit values it keeps on
+# the stack aligned moves: there the assembler makes every aligned vector move an unaligned one
+# (as fast on aligned data). Where there are no AVX2 kernels (not x86) the files are left out.
+function(fx_avx2_sources target)
+  if(NOT FX_AVX2_KERNELS)
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${ARGN})
+  set(options -mavx2 -mno-fma -ffp-contract=off)
+  if(FX_WIN32)
+    list(APPEND options -Wa,-muse-unaligned-vector-move)
+  endif()
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${options}")
+  # The files define their kernels and nothing else (cmake/check_avx2_objects.cmake); a test that
+  # reads the objects, so it runs on the build machine in every configuration.
+  add_test(NAME ${target}_avx2_objects
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${target}>,|>"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_avx2_objects.cmake)
+endfunction()

@@ -1,6 +1,7 @@
 #pragma once
 // A 32-bit picture as the renderer sees it: rows in memory order, row y at data + y * pitch bytes,
-// the pixel (x, y) the x-th 32-bit word of its row (blue bits 0-7, green 8-15, red 16-23).
+// the pixel (x, y) the x-th 32-bit word of its row (blue bits 0-7, green 8-15, red 16-23, alpha 24-31).
+// The renderer's passes work on the colour; the alpha that the main pass writes (the source's) stays.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,14 @@ struct FilmImage {
         std::memcpy(&v, row(y) + 4 * static_cast<ptrdiff_t>(x), 4);
         return v;
     }
-    void set(int x, int y, uint32_t v) const { std::memcpy(row(y) + 4 * static_cast<ptrdiff_t>(x), &v, 4); }
+    // The colour of `v` (bits 0-23) into the pixel, whose alpha stays.
+    void set(int x, int y, uint32_t v) const {
+        uint8_t* p = row(y) + 4 * static_cast<ptrdiff_t>(x);
+        uint32_t old;
+        std::memcpy(&old, p, 4);
+        v = (v & 0x00FFFFFFu) | (old & 0xFF000000u);
+        std::memcpy(p, &v, 4);
+    }
 };
 
 inline uint32_t packRgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <new>
 
+#include "oldfilm/alpha_rows.h"
 #include "oldfilm/film_random.h"
 #include "oldfilm/passes.h"
 
@@ -27,9 +28,10 @@ bool isNewFrame(OldFilmSettings& settings, int fpsMode) {
     return cycle.newAt[c] != 0;
 }
 
-void copyRows(const FilmImage& to, const uint32_t* from) {
+// The held picture's colour, with the alpha of this frame's source.
+void copyRows(const FilmImage& to, const uint32_t* from, const FilmImage& alphaFrom) {
     for (int y = 0; y < to.height; ++y) {
-        std::memcpy(to.row(y), from, 4 * static_cast<size_t>(to.width));
+        mergeAlphaRow(to.row(y), reinterpret_cast<const uint8_t*>(from), alphaFrom.row(y), to.width);
         from += to.width;
     }
 }
@@ -101,7 +103,7 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     // Frame-rate decision; a held frame repeats the last new one and does nothing else.
     const bool isNew = isNewFrame(settings, p.fpsMode);
     if (!isNew && holds(state, width, height)) {
-        copyRows(dst, state.holdBuffer.data());
+        copyRows(dst, state.holdBuffer.data(), src);
         return;
     }
     // A held frame with no picture of its width and height held (a run that starts within the

@@ -73,7 +73,8 @@ FilmParams readFilmParams(const OldFilmSettings& settings);
 
 // Renders one frame. The picture is width x height pixels; each row starts at its buffer plus
 // row * pitch bytes (pitches may differ and may be negative). Source and destination must not overlap.
-// Only `frameCounter` of the settings is written.
+// Only `frameCounter` of the settings is written. Every destination pixel gets the alpha of the source
+// pixel at its place (bits 24-31); the row that shivering leaves uncovered keeps its colour.
 // With a worker, the main pass runs on two threads; the picture is the same.
 void renderOldFilm(OldFilmState& state, const void* src, ptrdiff_t srcPitch, void* dst, ptrdiff_t dstPitch, int width,
                    int height, OldFilmSettings& settings, BandWorker* worker = nullptr);

@@ -5,13 +5,15 @@
 // editor call sequence (ProcessBegin, Process, ProcessEnd); the effect's figures are those of its
 // Process call, the frame's work; the copy of that frame into a second buffer of the same shape is
 // timed right after it, so both see the same machine load. The whole sequence, which includes the
-// host making a new output image, is shown beside them.
+// host making a new output image, is shown beside them, and the instruction set of the plug-ins'
+// pixel kernels.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/guid.h"
+#include "foundation/instruction_set.h"
 #include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
 #include "host/utf8.h"
@@ -131,17 +133,20 @@ int runBench(const std::vector<std::string>& args) {
     effect.reset();
 
     Figures fx = figures(effectMs, size), frame = figures(wholeMs, size), plain = figures(copyMs, size);
+    // The plug-ins choose their kernels by the same rule, from the same processor and environment.
+    const char* kernels = instructionSetName(kernelInstructionSet());
     double ratio = fx.ms / std::max(plain.ms, 1e-6);
     double fastestRatio = fx.fastestMs / std::max(plain.fastestMs, 1e-6);
     if (options.has("json")) {
         std::printf("{\"plugin\": %s, \"effect\": %s, \"guid\": %s, \"width\": %d, \"height\": %d, \"frames\": %lld,\n"
+                    " \"instruction_set\": \"%s\",\n"
                     " \"effect_ms\": %s, \"effect_fps\": %s, \"effect_mpixels_per_s\": %s,\n"
                     " \"copy_ms\": %s, \"copy_fps\": %s, \"copy_mpixels_per_s\": %s,\n"
                     " \"whole_frame_ms\": %s,\n"
                     " \"ratio\": %s,\n"
                     " \"effect_fastest_ms\": %s, \"copy_fastest_ms\": %s, \"fastest_ratio\": %s}\n",
                     jsonString(options.positional(0)).c_str(), jsonString(name).c_str(),
-                    jsonString(formatGuidA(loaded.guid)).c_str(), size.width, size.height, (long long)frames,
+                    jsonString(formatGuidA(loaded.guid)).c_str(), size.width, size.height, (long long)frames, kernels,
                     fixed(fx.ms, 4).c_str(), fixed(fx.fps, 1).c_str(), fixed(fx.mpixels, 1).c_str(),
                     fixed(plain.ms, 4).c_str(), fixed(plain.fps, 1).c_str(), fixed(plain.mpixels, 1).c_str(),
                     fixed(frame.ms, 4).c_str(), fixed(ratio, 2).c_str(), fixed(fx.fastestMs, 4).c_str(),
@@ -159,6 +164,8 @@ int runBench(const std::vector<std::string>& args) {
                     fixed(fx.fastestMs, 3).c_str(), fixed(plain.fastestMs, 3).c_str(), fixed(fastestRatio, 2).c_str());
         std::printf("whole frame %10s ms (ProcessBegin to ProcessEnd, with the host's new output image)\n",
                     fixed(frame.ms, 3).c_str());
+        std::printf("kernels     %s (the instruction set the plug-ins' pixel kernels choose on this processor)\n",
+                    kernels);
     }
     std::fflush(stdout);
     warnReferenceProblems(*loaded.host);

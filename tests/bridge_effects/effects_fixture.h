@@ -28,6 +28,8 @@ inline constexpr ProbeModule kProbeModules[] = {
     {"probe_initfault", 13}, {"probe_paramfault", 14}, {"probe_fpu", 15},
     // BottomLineFirst, writing a separate output and in place.
     {"probe_upright", 16}, {"probe_upright_inplace", 17},
+    // A descriptor that says the module gives its output the source's alpha itself.
+    {"probe_alpha", 18},
 };
 
 FxGuid probeGuid(int number);

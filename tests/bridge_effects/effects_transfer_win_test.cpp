@@ -91,6 +91,29 @@ TEST_F(Transfer, BottomLineFirstGivesTheFilterThePictureBottomLineFirstOnBothOri
     }
 }
 
+// A module whose descriptor says it gives its output the source's alpha itself keeps its picture as it
+// wrote it (the probe writes alpha 0, where the bridge's carrying would show); when the origins differ
+// the bridge turns the picture over with the source's alpha, as for any module.
+TEST_F(Transfer, ModuleThatWritesTheSourceAlphaKeepsItsOutput) {
+    struct Case {
+        int32_t srcOrigin, dstOrigin;
+        bool carried;
+    };
+    for (Case c : {Case{kTopLeft, kTopLeft, false}, Case{kBottomLeft, kBottomLeft, false},
+                   Case{kTopLeft, kBottomLeft, true}, Case{kBottomLeft, kTopLeft, true}}) {
+        auto e = make("probe_alpha");
+        HostImage* source = image(6, 3, 0, c.srcOrigin);
+        HostImage* destination = image(6, 3, 0, c.dstOrigin);
+        paint(source);
+        process(*e, source, destination, 1);
+        for (int32_t line = 0; line < 3; ++line)
+            for (int32_t x = 0; x < 6; ++x)
+                ASSERT_EQ(destination->pixel(x, line),
+                          (c.carried ? sourcePixel(x, line) & 0xFF000000u : 0u) | filtered(x, line))
+                    << "origins " << c.srcOrigin << "/" << c.dstOrigin << " at " << x << "," << line;
+    }
+}
+
 TEST_F(Transfer, InPlaceModeFiltersTheSourceAndTheHostCopiesIt) {
     CallTrace trace("probe_inplace");
     auto e = make("probe_inplace");

@@ -116,7 +116,8 @@ TEST(Descriptor, SettingsInBothFormsAndTheirQuirks) {
     const SettingsCase cases[] = {
         {L"<General OneInstance=\"yes\"/>",
          {{&S::OneInstance, 1}, {&S::MFDOffset, 0}, {&S::MFDSize, 0}, {&S::HighResOnly, 0},
-          {&S::NoPreviewOnHighRes, 0}, {&S::ForceSameSrcDstSize, 0}, {&S::BottomLineFirst, 0}, {&S::StartSeq, 1}}},
+          {&S::NoPreviewOnHighRes, 0}, {&S::ForceSameSrcDstSize, 0}, {&S::BottomLineFirst, 0},
+          {&S::WritesSourceAlpha, 0}, {&S::StartSeq, 1}}},
         {L"<General BottomLineFirst=\"yes\"/>", {{&S::BottomLineFirst, 1}, {&S::OneInstance, 0}}},
         {L"<General BottomLineFirst=\"yes\"/><General HighResOnly=\"no\"/>", {{&S::BottomLineFirst, 0}}},
         {L"<BottomLineFirst>1</BottomLineFirst>", {{&S::BottomLineFirst, 0}}},  // an attribute of General only
@@ -132,6 +133,7 @@ TEST(Descriptor, SettingsInBothFormsAndTheirQuirks) {
          {{&S::InitChng, 0}, {&S::StartChng, 5}, {&S::ParamChng, 0}}},
         {L"<General MFDOffset=\"8\" MFDSize=\"16\" NoPreviewOnHighRes=\"yes\" ForceSameSrcDstSize=\"yes\"/>",
          {{&S::MFDOffset, 8}, {&S::MFDSize, 16}, {&S::NoPreviewOnHighRes, 1}, {&S::ForceSameSrcDstSize, 1}}},
+        {L"<General WritesSourceAlpha=\"yes\"/>", {{&S::WritesSourceAlpha, 1}, {&S::ForceSameSrcDstSize, 0}}},
         {L"<MFDSize>3</MFDSize><Unknown a=\"1\"/><startseq>0</startseq>", {{&S::MFDSize, 0}, {&S::StartSeq, 1}}},
         {L"<Section><ParamFrm>1</ParamFrm></Section>", {{&S::ParamFrm, 1}}},  // at any depth
     };

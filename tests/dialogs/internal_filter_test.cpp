@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "bridge/internal_filter.h"
+#include "bridge/rgb_kernels.h"
+#include "tests/support/instruction_sets.h"
 
 namespace {
 
@@ -35,34 +37,46 @@ TEST(RgbAdjustPixels, ChannelCases) {
                                                          << "," << c.b;
 }
 
-// Every channel value under a table of settings, four pixels at a time and one at a time, against
-// the formula written out: min(255, c * (change + 100) / 100), alpha copied.
-TEST(RgbAdjustPixels, EveryValueMatchesTheWrittenOutFormula) {
+// The row kernels of each instruction set, where this processor runs them.
+class RgbKernels : public KernelTest {};
+FX_INSTRUCTION_SET_SUITE(RgbKernels);
+
+// Every channel value under a table of settings, at every width from 1 to 301 (the kernel's steps and
+// every tail), and one pixel at a time, against the formula written out:
+// min(255, c * (change + 100) / 100), alpha copied.
+TEST_P(RgbKernels, EveryValueAtEveryWidthMatchesTheWrittenOutFormula) {
     const int32_t settings[][3] = {{0, 0, 0},     {-100, -100, -100}, {200, 200, 200}, {100, 100, 100},
                                    {-1, 1, 99},   {-99, -50, -37},    {101, 150, 199}, {33, 67, 17},
                                    {-20, 0, 35},  {43, -83, 117},     {7, 193, -63},   {-300, 500, 0}};
-    constexpr int kWidth = 259;  // every value in the four-pixel steps, and three in the tail
-    std::vector<uint32_t> src(kWidth);
-    for (int i = 0; i < kWidth; ++i) {
+    constexpr int kMaxWidth = 301;  // every value in the steps, and every tail
+    std::vector<uint32_t> src(kMaxWidth);
+    for (int i = 0; i < kMaxWidth; ++i) {
         const uint32_t v = uint32_t(i) & 0xFF;
         src[size_t(i)] = (255 - v) << 24 | v << 16 | ((v * 7 + 3) & 0xFF) << 8 | ((v * 13 + 5) & 0xFF);
     }
+    auto formula = [](uint32_t c, int32_t change) {
+        const int32_t f = change < -100 ? 0 : change > 200 ? 300 : change + 100;
+        const uint32_t v = c * uint32_t(f) / 100;
+        return v > 255 ? 255u : v;
+    };
     for (const auto& s : settings) {
-        auto formula = [](uint32_t c, int32_t change) {
-            const int32_t f = change < -100 ? 0 : change > 200 ? 300 : change + 100;
-            const uint32_t v = c * uint32_t(f) / 100;
-            return v > 255 ? 255u : v;
-        };
-        std::vector<uint32_t> whole(kWidth), single(kWidth);
-        rgbAdjustPixels(reinterpret_cast<const uint8_t*>(src.data()), 0, reinterpret_cast<uint8_t*>(whole.data()), 0,
-                        kWidth, 1, s[0], s[1], s[2]);
-        for (int i = 0; i < kWidth; ++i) {
+        const RgbGains gains = rgbGainsOf(s[0], s[1], s[2]);
+        std::vector<uint32_t> want(kMaxWidth);
+        for (int i = 0; i < kMaxWidth; ++i) {
             const uint32_t p = src[size_t(i)];
-            const uint32_t want = (p & 0xFF000000u) | formula((p >> 16) & 0xFF, s[0]) << 16 |
-                                  formula((p >> 8) & 0xFF, s[1]) << 8 | formula(p & 0xFF, s[2]);
-            single[size_t(i)] = adjustOne(p, s[0], s[1], s[2]);
-            ASSERT_EQ(whole[size_t(i)], want) << "pixel " << i << " with " << s[0] << "," << s[1] << "," << s[2];
-            ASSERT_EQ(single[size_t(i)], want) << "pixel " << i << " alone with " << s[0] << "," << s[1] << "," << s[2];
+            want[size_t(i)] = (p & 0xFF000000u) | formula((p >> 16) & 0xFF, s[0]) << 16 |
+                              formula((p >> 8) & 0xFF, s[1]) << 8 | formula(p & 0xFF, s[2]);
+            const uint32_t single = adjustOne(p, s[0], s[1], s[2]);
+            ASSERT_EQ(single, want[size_t(i)]) << "pixel " << i << " alone with " << s[0] << "," << s[1] << "," << s[2];
+        }
+        for (int width = 1; width <= kMaxWidth; ++width) {
+            std::vector<uint32_t> got(size_t(width) + 1, 0xCCCCCCCCu);
+            rgbAdjustRows(reinterpret_cast<const uint8_t*>(src.data()), 0, reinterpret_cast<uint8_t*>(got.data()), 0,
+                          width, 1, gains, GetParam());
+            for (int i = 0; i < width; ++i)
+                ASSERT_EQ(got[size_t(i)], want[size_t(i)])
+                    << "pixel " << i << " of " << width << " with " << s[0] << "," << s[1] << "," << s[2];
+            ASSERT_EQ(got[size_t(width)], 0xCCCCCCCCu) << "nothing written after the row of " << width;
         }
     }
 }

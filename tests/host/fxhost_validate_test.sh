@@ -54,7 +54,12 @@ grep -Eq '^ratio +[0-9.]+ ' <<<"$out" || fail "bench: ratio line"
 grep -Eq '^fastest +[0-9.]+ ms effect, [0-9.]+ ms copy, ratio [0-9.]+ ' <<<"$out" || fail "bench: fastest line"
 json=$(fx bench invert_test.fex 0 --size 32x16 --frames 3 --json)
 grep -Eq '"frames": 3,' <<<"$json" && grep -Eq '"ratio": [0-9.]+,' <<<"$json" &&
+  grep -Eq '"instruction_set": "(sse2|avx2)",' <<<"$json" &&
   grep -Eq '"fastest_ratio": [0-9.]+\}' <<<"$json" || fail "bench --json: $json"
+# The kernels' instruction set: the processor's choice, or SSE2 where the environment keeps it.
+grep -Eq '^kernels +(sse2|avx2) ' <<<"$out" || fail "bench: kernels line"
+FX_INSTRUCTION_SET=sse2 fx bench invert_test.fex 0 --size 32x16 --frames 2 | grep -Eq '^kernels +sse2 ' ||
+  fail "bench: FX_INSTRUCTION_SET=sse2 does not give the kernels line sse2"
 # Frames from a raw clip and parameters as for render; a clip without a whole frame is refused.
 ffmpeg -nostdin -v error -f lavfi -i "testsrc=size=32x16:rate=25" -frames:v 2 -f rawvideo -pix_fmt bgra clip.raw
 fx bench invert_test.fex 0 --size 32x16 --frames 3 --in clip.raw --set 1=0 --json >/dev/null ||

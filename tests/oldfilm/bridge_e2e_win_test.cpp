@@ -97,7 +97,7 @@ struct OldFilmThroughTheBridge : ::testing::Test {
                     const uint32_t v = got[(size_t(f) * kH + y) * kW + x];
                     ASSERT_EQ(v >> 24, src[f].at(x, y) >> 24) << "alpha, frame " << f << " at " << x << "," << y;
                     if (y >= firstRow && y <= lastRow) {
-                        ASSERT_EQ(v & 0xFFFFFFu, want[f].at(x, y)) << "frame " << f << " at " << x << "," << y;
+                        ASSERT_EQ(v & 0xFFFFFFu, want[f].at(x, y) & 0xFFFFFFu) << "frame " << f << " at " << x << "," << y;
                     }
                 }
     }

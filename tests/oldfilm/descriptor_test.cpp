@@ -34,6 +34,11 @@ std::vector<uint8_t> initBytes(const std::string& xml) {
     return bytes;
 }
 
+// The filter writes the source's alpha into every pixel: its descriptors spare the bridge that pass.
+void expectWritesSourceAlpha(const std::string& xml) {
+    EXPECT_NE(xml.find("<General WritesSourceAlpha=\"yes\"/>"), std::string::npos);
+}
+
 void expectSeedsRealOldCinema(const std::string& xml) {
     const std::vector<uint8_t> bytes = initBytes(xml);
     ASSERT_EQ(bytes.size(), sizeof(OldFilmSettings));
@@ -49,6 +54,7 @@ TEST(OldFilmDescriptor, ShippedDescriptorIsCustomUIWithItsGuidAndSeedsPreset1) {
     EXPECT_NE(xml.find("<EditorVDUB type=\"CustomUI\"/>"), std::string::npos);
     EXPECT_NE(xml.find("<Property subguid=\"5B0E6D2A-3C41-4F8E-9A7D-0C2F61E84B13\">"), std::string::npos);
     expectSeedsRealOldCinema(xml);
+    expectWritesSourceAlpha(xml);
 }
 
 TEST(OldFilmDescriptor, StudioUIExampleMapsTheMainSettingsByOffset) {
@@ -56,6 +62,7 @@ TEST(OldFilmDescriptor, StudioUIExampleMapsTheMainSettingsByOffset) {
     ASSERT_FALSE(xml.empty());
     EXPECT_NE(xml.find("<EditorVDUB type=\"StudioUI\"/>"), std::string::npos);
     expectSeedsRealOldCinema(xml);
+    expectWritesSourceAlpha(xml);
 
     struct Mapping {
         int id;

@@ -14,10 +14,12 @@
 #include "oldfilm/band_thread.h"
 #include "oldfilm/passes.h"
 #include "oldfilm/renderer.h"
+#include "tests/support/instruction_sets.h"
 
 namespace {
 
-// The main pass written out pixel by pixel, one draw per pixel, as the old-film look is defined.
+// The main pass written out pixel by pixel, one draw per pixel, as the old-film look is defined;
+// every destination pixel takes the alpha of the source pixel at its place.
 void referenceMainPass(Picture& src, Picture& dst, const OldFilmSettings& s, int shiftChoice) {
     const int w = src.width, h = src.height, hw = w / 2, hh = h / 2;
     const GrainLevel grain = kGrainLevels[s.grainLevel];
@@ -40,8 +42,25 @@ void referenceMainPass(Picture& src, Picture& dst, const OldFilmSettings& s, int
             int ty = y;
             if (s.shiverOn && shiftChoice == 1) ty = y + 1;
             if (s.shiverOn && shiftChoice == 2) ty = y - 1;
-            if (ty >= 0 && ty < h) dst.at(x, ty) = solid(rr, gg, bb);
+            if (ty >= 0 && ty < h) dst.at(x, ty) = solid(rr, gg, bb) | (src.at(x, ty) & 0xFF000000u);
         }
+    const int uncovered = !s.shiverOn ? -1 : shiftChoice == 1 ? 0 : shiftChoice == 2 ? h - 1 : -1;
+    if (uncovered >= 0)
+        for (int x = 0; x < w; ++x)
+            dst.at(x, uncovered) = (dst.at(x, uncovered) & 0x00FFFFFFu) | (src.at(x, uncovered) & 0xFF000000u);
+}
+
+// The clip frame with an alpha that changes from pixel to pixel, and every third pixel grey (the
+// grey pixels are those whose luma needs the definition in double precision).
+Picture withAlphaAndGrey(Picture p, int frame = 0) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t v = p.at(x, y);
+            const uint32_t alpha = static_cast<uint32_t>(x * 7 + y * 13 + frame * 29) & 0xFF;
+            const uint32_t grey = (v >> 16) & 0xFF;
+            p.at(x, y) = alpha << 24 | ((x + y) % 3 == 0 ? solid(grey, grey, grey) : v & 0x00FFFFFFu);
+        }
+    return p;
 }
 
 OldFilmSettings mainPassOnly(float r, float g, float b, int grainLevel, bool lamp, bool shiver) {
@@ -84,11 +103,11 @@ TEST(OldFilmMainPass, GreyPictureIsTheTruncatedLuma) {
                           {solid(255, 0, 0), 76},      {solid(0, 255, 0), 150},     {solid(0, 0, 255), 28}};
     for (const Case& c : cases) {
         OldFilmState state;
-        Picture src(16, 16, 0, 0xFF000000u | c.in);
+        Picture src(16, 16, 0, 0x5A000000u | c.in);
         OldFilmSettings s = mainPassOnly(255, 255, 255, 0, false, false);
         Picture dst = renderOnce(state, src, s);
-        EXPECT_EQ(dst.at(5, 5), solid(c.luma, c.luma, c.luma)) << std::hex << c.in;
-        EXPECT_EQ(dst.at(0, 15) >> 24, 0u) << "bits 24-31 are 0";
+        EXPECT_EQ(dst.at(5, 5), 0x5A000000u | solid(c.luma, c.luma, c.luma)) << std::hex << c.in;
+        EXPECT_EQ(dst.at(0, 15) >> 24, 0x5Au) << "bits 24-31 are the source's alpha";
     }
 }
 
@@ -143,7 +162,7 @@ TEST(OldFilmMainPass, ShiveringMovesThePictureByOneRow) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 12; ++x) {
                 if (y == c.uncoveredRow) {
-                    ASSERT_EQ(dst.at(x, y), 0xAB123456u) << "the uncovered row keeps its content";
+                    ASSERT_EQ(dst.at(x, y), 0xFF123456u) << "the uncovered row keeps its colour, takes the alpha";
                 } else {
                     ASSERT_EQ(dst.at(x, y), unshifted.at(x, y - c.offset)) << c.choice << ": " << x << "," << y;
                 }
@@ -151,21 +170,53 @@ TEST(OldFilmMainPass, ShiveringMovesThePictureByOneRow) {
     }
 }
 
+// The row kernels of each instruction set, where this processor runs them.
+class OldFilmKernels : public KernelTest {};
+FX_INSTRUCTION_SET_SUITE(OldFilmKernels);
+
 // The luma, computed in whole numbers where that is exact, is the truncated double sum for every
 // colour (tint 255, 255, 255 and no grain show it in all three channels).
-TEST(OldFilmMainPass, LumaOfEveryColourIsTheTruncatedDoubleSum) {
+TEST_P(OldFilmKernels, LumaOfEveryColourIsTheTruncatedDoubleSum) {
     OldFilmState state;
     const FilmParams flat = readFilmParams(mainPassOnly(255, 255, 255, 0, false, false));
     Picture src(256, 256), dst(256, 256);
     for (uint32_t r = 0; r < 256; ++r) {
         for (int g = 0; g < 256; ++g)
             for (int b = 0; b < 256; ++b) src.at(b, g) = 0xFF000000u | r << 16 | uint32_t(g) << 8 | uint32_t(b);
-        renderMainPass(state, src.image(), dst.image(), flat, 0);
+        renderMainPass(state, src.image(), dst.image(), flat, 0, nullptr, GetParam());
         for (int g = 0; g < 256; ++g)
             for (int b = 0; b < 256; ++b) {
                 const uint32_t y = static_cast<uint32_t>(0.3 * r + 0.59 * g + 0.11 * b);
-                ASSERT_EQ(dst.at(b, g), solid(y, y, y)) << "red " << r << ", green " << g << ", blue " << b;
+                ASSERT_EQ(dst.at(b, g), 0xFF000000u | solid(y, y, y)) << "red " << r << ", green " << g << ", blue " << b;
             }
+    }
+}
+
+// The kernel gives the per-pixel result at every width from 1 to 301 (all the steps of eight and
+// sixteen and every tail), for every grain level, with and without the lamp and for every shift, on
+// rows at the top, in the middle and at the bottom of the frame.
+TEST_P(OldFilmKernels, MatchTheDefinitionAtEveryWidth) {
+    for (int w = 1; w <= 301; ++w) {
+        for (int h : {1, 7}) {
+            for (int variant = 0; variant < 6; ++variant) {
+                const int grainLevel = variant % 3;
+                const bool lamp = variant >= 3;
+                if (lamp && (w < 2 || h < 2)) continue;  // no ellipse to fall off from
+                OldFilmSettings s = mainPassOnly(247, 223.5f, 181.25f, grainLevel, lamp, true);
+                Picture src = withAlphaAndGrey(makeClipFrame(w, h, variant));
+                Picture want(w, h, 0, 0x11111111u), got(w, h, 2, 0x11111111u);
+                const int choice = (w + variant) % 3;
+                filmRandomState() = 0x7654321u + static_cast<uint32_t>(w * 10 + h);
+                referenceMainPass(src, want, s, choice);
+                const uint32_t after = filmRandomState();
+
+                OldFilmState state;
+                filmRandomState() = 0x7654321u + static_cast<uint32_t>(w * 10 + h);
+                renderMainPass(state, src.image(), got.image(), readFilmParams(s), choice, nullptr, GetParam());
+                ASSERT_EQ(filmRandomState(), after) << "one draw per pixel";
+                ASSERT_TRUE(samePixels(want, got)) << w << "x" << h << " variant " << variant;
+            }
+        }
     }
 }
 
@@ -745,6 +796,27 @@ TEST(OldFilmOutOfRange, FrameWithEveryCountAtItsWorstRendersAsTheDialogsWorst) {
         EXPECT_EQ(afterWorst, filmRandomState()) << "frame " << f << ": the same draws";
     }
     for (int i = 0; i < kLineSlots; ++i) EXPECT_LE(a.lines[i].life, kMaxLineFrames);
+}
+
+// Every pixel the run procedure returns carries the alpha of the source pixel at its place: in new
+// and in held frames, in the row that shivering uncovers and where the sparse passes draw.
+TEST(OldFilmRender, EveryPixelTakesTheSourcesAlpha) {
+    for (int preset : {1, 2, 6, 7}) {
+        OldFilmState state;
+        OldFilmSettings s = presetSettings(preset);
+        s.lineChance = 100;
+        s.spotChance = 100;
+        Picture dst(64, 48, 3, 0x12345678u);
+        filmRandomState() = 1;
+        for (int frame = 0; frame < 6; ++frame) {
+            Picture src = withAlphaAndGrey(makeClipFrame(64, 48, frame), frame);
+            renderOldFilm(state, src.data(), src.pitchBytes(), dst.data(), dst.pitchBytes(), 64, 48, s);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x)
+                    ASSERT_EQ(dst.at(x, y) >> 24, src.at(x, y) >> 24)
+                        << "preset " << preset << ", frame " << frame << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST(OldFilmRender, NothingHappensWithoutBuffersOrSize) {

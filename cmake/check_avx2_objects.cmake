@@ -1,0 +1,35 @@
+# A kernel file compiled for AVX2 must define its kernel and nothing else that other code could call:
+# a function from a header (an inline function, a template) that the compiler keeps out of line in
+# that file is compiled for AVX2 too, and the linker may pick that copy for every caller, which then
+# runs AVX2 code on processors without it. Run as a test:
+#   cmake -DNM=nm "-DOBJECTS=a.o|b.o|..." -P check_avx2_objects.cmake
+string(REPLACE "|" ";" objects "${OBJECTS}")
+set(checked 0)
+foreach(object ${objects})
+  if(NOT object MATCHES "_avx2\\.cpp\\.o(bj)?$")
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  execute_process(COMMAND ${NM} -C --defined-only -g ${object} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} cannot read ${object}")
+  endif()
+  string(REGEX REPLACE "\n$" "" listing "${listing}")
+  string(REPLACE "\n" ";" symbols "${listing}")
+  set(kernels "")
+  set(others "")
+  foreach(line ${symbols})
+    if(line MATCHES " [TtWwi] .*Avx2\\(")
+      list(APPEND kernels "${line}")
+    elseif(line MATCHES " [TtWwi] ")  # code; data (such as a sanitizer's type records) does not run
+      list(APPEND others "${line}")
+    endif()
+  endforeach()
+  if(NOT kernels OR others)
+    message(FATAL_ERROR "${object} must define its AVX2 kernel alone as code; it defines:\n${listing}")
+  endif()
+  message(STATUS "${object}: ${kernels}")
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no AVX2 kernel objects among: ${OBJECTS}")
+endif()
