@@ -69,7 +69,7 @@ TEST(Descriptor, DefaultsBeforeReading) {
     EXPECT_EQ(d.initialData, nullptr);
     EXPECT_TRUE(d.params.empty());
     const EffectSettings& s = d.settings;
-    const int32_t expected[] = {0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    const int32_t expected[] = {0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     static_assert(sizeof expected == sizeof(EffectSettings));
     EXPECT_EQ(std::memcmp(&s, expected, sizeof s), 0);
 }
