@@ -5,7 +5,7 @@
 //
 // A new filter of the bridge's own is one row in internal_filter_table_win32.cpp plus its kernel and
 // procedures (portable, as internal_filter.cpp), its dialog (Win32 glue and a dialog resource in
-// Korvex.rc), its descriptor (listed in KORVEX_DESCRIPTORS of bridge/CMakeLists.txt) and its tests.
+// Korvex.rc), its descriptor (listed in KORVEX_DESCRIPTORS of the top-level CMakeLists.txt) and its tests.
 #include "bridge/vdub_filter_interface.h"
 #include "foundation/guid.h"
 
