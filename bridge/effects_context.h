@@ -21,6 +21,10 @@ struct FilterFormat {
     BitmapFormat src, dst;
     bool operator==(const FilterFormat&) const = default;
 };
+// The bit of paramProc's result by which a filter says it writes its picture into a separate
+// output buffer (the destination), rather than into the source in place.
+inline constexpr uint32_t kWritesSeparateOutput = 0x1;
+
 class FilterContext;
 // The format of the bitmaps as they are described to the filter now.
 FilterFormat currentFormat(const FilterContext& c);
@@ -39,7 +43,7 @@ public:
     bool sequenceStarted = false;  // startProc returned; endProc is due
     FilterFormat startedFormat;    // the bitmaps' format when startProc ran
     bool faultLogged = false;      // a fault of this sequence was logged; later ones are not
-    uint32_t paramFlags = 0;       // from paramProc; bit 0: the filter writes a separate output
+    uint32_t paramFlags = 0;       // from paramProc; kWritesSeparateOutput and others the bridge ignores
     PipelineEvents events;
     bool paramsRead = false;         // the host's parameters were copied into the filter's data
     bool paramsReadHighRes = false;  // ... for a frame of this resolution (typed values are corrected by it)
@@ -94,7 +98,7 @@ void callEndProc(FilterContext& c, int number);
 // endProc when it is due, followed by its log line.
 void endStartedFilter(FilterContext& c, int number);
 // The filter's paramProc, whose result becomes the buffer mode. Without one, or when it did not
-// return, the filter writes a separate output (paramFlags 1) and the source stays untouched.
+// return, the filter writes a separate output (paramFlags kWritesSeparateOutput) and the source stays untouched.
 bool callParamProc(FilterContext& c, int number);
 // runProc; its result is logged.
 bool runFilter(FilterContext& c, int number);

@@ -15,8 +15,8 @@
 struct FrameImages {
     IFxImage* source;
     IFxImage* destination;
-    ImageShape s;
-    ImageShape d;
+    ImageShape sourceShape;
+    ImageShape destinationShape;
     int32_t sourceOrigin;
     int32_t destinationOrigin;
 };
@@ -33,11 +33,11 @@ ImageShape shapeOf(IFxImage* image) {
     return s;
 }
 
-bool separateMode(const FilterContext& c) { return (c.paramFlags & 0x1) != 0; }
+bool separateMode(const FilterContext& c) { return (c.paramFlags & kWritesSeparateOutput) != 0; }
 
 // What the filter reads as its source: the host's buffer, or the source turned bottom line first.
 void* sourceView(FilterContext& c, const FrameImages& f) {
-    return c.sourceTurned ? c.turnedSource.data() : const_cast<void*>(f.s.buffer);
+    return c.sourceTurned ? c.turnedSource.data() : const_cast<void*>(f.sourceShape.buffer);
 }
 
 // Filters of this interface read a picture bottom line first. A descriptor with BottomLineFirst
@@ -49,12 +49,12 @@ bool turnSourceIfAsked(FilterContext& c, const FrameImages& f) {
     c.sourceTurned = false;
     if (c.module->descriptor.settings.BottomLineFirst == 0 || f.sourceOrigin == kBottomLeft) return true;
     try {
-        c.turnedSource.resize(size_t(f.s.pitch) * size_t(f.s.height));
+        c.turnedSource.resize(size_t(f.sourceShape.pitch) * size_t(f.sourceShape.height));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    turnRows(static_cast<const uint8_t*>(f.s.buffer), f.s.pitch, c.turnedSource.data(), f.s.pitch, f.s.width * 4,
-             f.s.height);
+    turnRows(static_cast<const uint8_t*>(f.sourceShape.buffer), f.sourceShape.pitch, c.turnedSource.data(), f.sourceShape.pitch, f.sourceShape.width * 4,
+             f.sourceShape.height);
     c.sourceTurned = true;
     c.srcBitmap.data = c.turnedSource.data();
     if (!separateMode(c)) c.dstBitmap.data = c.turnedSource.data();
@@ -78,20 +78,20 @@ void describe(VFBitmap& b, void* data, const ImageShape& shape, int32_t pitch) {
 // The filter's two bitmaps over the host's buffers, and the clip rectangle.
 void fillBitmaps(FilterContext& c, const FrameImages& f, int number) {
     const bool separate = separateMode(c);
-    int32_t dstPitch = separate ? f.d.pitch : f.s.pitch;  // in place, the filter's output is the source buffer
+    int32_t dstPitch = separate ? f.destinationShape.pitch : f.sourceShape.pitch;  // in place, the filter's output is the source buffer
     if (c.module->descriptor.settings.ForceSameSrcDstSize != 0) {
-        dstPitch = f.s.pitch;
-        bridgeLog().Write(number, L"Process: *** ForceSameSrcDstSize: SRC-picth=%d - DST-pitch=%d", f.s.pitch,
-                          f.d.pitch);
+        dstPitch = f.sourceShape.pitch;
+        bridgeLog().Write(number, L"Process: *** ForceSameSrcDstSize: SRC-picth=%d - DST-pitch=%d", f.sourceShape.pitch,
+                          f.destinationShape.pitch);
     }
     void* source = sourceView(c, f);
-    describe(c.srcBitmap, source, f.s, f.s.pitch);
-    describe(c.dstBitmap, separate ? const_cast<void*>(f.d.buffer) : source, f.d, dstPitch);
+    describe(c.srcBitmap, source, f.sourceShape, f.sourceShape.pitch);
+    describe(c.dstBitmap, separate ? const_cast<void*>(f.destinationShape.buffer) : source, f.destinationShape, dstPitch);
     FilterActivation& fa = *c.activation;
     fa.x1 = 0;
     fa.y1 = 0;
-    fa.x2 = uint32_t(f.s.width);
-    fa.y2 = uint32_t(f.s.height);
+    fa.x2 = uint32_t(f.sourceShape.width);
+    fa.y2 = uint32_t(f.sourceShape.height);
 }
 
 // The frame-timing record.
@@ -118,27 +118,27 @@ bool writesSourceAlpha(const VDubModuleInstance& module) {
 void writeBack(FilterContext& c, const FrameImages& f, int number) {
     if (!separateMode(c)) {
         if (c.sourceTurned)  // the filter worked in the turned copy: back into the source, the right way up
-            turnRows(c.turnedSource.data(), f.s.pitch, static_cast<uint8_t*>(const_cast<void*>(f.s.buffer)), f.s.pitch,
-                     f.s.width * 4, f.s.height);
+            turnRows(c.turnedSource.data(), f.sourceShape.pitch, static_cast<uint8_t*>(const_cast<void*>(f.sourceShape.buffer)), f.sourceShape.pitch,
+                     f.sourceShape.width * 4, f.sourceShape.height);
         f.source->CopyTo(f.destination, kFxCopyPixels);
         f.destination->Commit();
         return;
     }
-    auto* dst = static_cast<uint8_t*>(const_cast<void*>(f.d.buffer));
+    auto* dst = static_cast<uint8_t*>(const_cast<void*>(f.destinationShape.buffer));
     const auto* src = static_cast<const uint8_t*>(sourceView(c, f));
-    if (c.dstBitmap.pitch != f.d.pitch) {
+    if (c.dstBitmap.pitch != f.destinationShape.pitch) {
         const int bitmapPitch = int(c.dstBitmap.pitch);
         bridgeLog().Write(number, L"Process: *** ForceSameSrcDstSize-Copy: VDUB-pitch=%d - DST-pitch=%d", bitmapPitch,
-                          f.d.pitch);
+                          f.destinationShape.pitch);
         bridgeLog().Write(number, L"Process: *** ForceSameSrcDstSize-Copy-01: VDUB-pitch=%d - DST-pitch=%d",
-                          bitmapPitch, f.d.pitch);
-        spreadRows(dst, bitmapPitch, f.d.pitch, f.d.width, f.d.height);
+                          bitmapPitch, f.destinationShape.pitch);
+        spreadRows(dst, bitmapPitch, f.destinationShape.pitch, f.destinationShape.width, f.destinationShape.height);
     }
     const bool turnOver = c.sourceTurned ? f.destinationOrigin != kBottomLeft : f.sourceOrigin != f.destinationOrigin;
     if (turnOver)
-        flipWithSourceAlpha(src, f.s.pitch, dst, f.d.pitch, f.s.width, f.s.height);
+        flipWithSourceAlpha(src, f.sourceShape.pitch, dst, f.destinationShape.pitch, f.sourceShape.width, f.sourceShape.height);
     else if (!writesSourceAlpha(*c.module))
-        carrySourceAlpha(src, f.s.pitch, dst, f.d.pitch, f.s.width, f.s.height);
+        carrySourceAlpha(src, f.sourceShape.pitch, dst, f.destinationShape.pitch, f.sourceShape.width, f.sourceShape.height);
 }
 
 void passThrough(IFxImage* source, IFxImage* destination) { source->CopyTo(destination, kFxCopyPixels); }
@@ -223,13 +223,13 @@ int32_t BaseUI::Process(IFxImageRef* output, const FxInputList* inputs, IFxParam
     const FrameImages f{source, destination, shapeOf(source), shapeOf(destination), source->GetOrigin(),
                         destination->GetOrigin()};
     const int32_t frame = settings ? settings->GetCurrentFrm() : 0;
-    const FrameDecision decision = decideFrame(c.events, this->settings(), f.s.width, frame);
+    const FrameDecision decision = decideFrame(c.events, this->settings(), f.sourceShape.width, frame);
     if (decision.sequenceBegins) c.faultLogged = false;
 
     c.sourceTurned = false;
     fillBitmaps(c, f, instanceNumber_);
     fillTiming(c, set, frame, instanceNumber_);
-    const bool filterable = checkTransfer(f.s, f.d, this->settings().ForceSameSrcDstSize != 0) == TransferCheck::Ok;
+    const bool filterable = checkTransfer(f.sourceShape, f.destinationShape, this->settings().ForceSameSrcDstSize != 0) == TransferCheck::Ok;
     if (decision.run && filterable && turnSourceIfAsked(c, f) && runFilterProcedures(decision, f, set, settings))
         writeBack(c, f, instanceNumber_);
     else

@@ -71,7 +71,7 @@ bool callParamProc(FilterContext& c, int n) {
     const bool returned =
         !def.paramProc ||
         callFilter(c, n, [&] { flags = def.paramProc(c.activation, filterFunctions()); }, L"VDF-paramProc-E");
-    c.paramFlags = returned ? uint32_t(flags) : 1;
+    c.paramFlags = returned ? uint32_t(flags) : kWritesSeparateOutput;
     return returned;
 }
 
