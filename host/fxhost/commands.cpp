@@ -14,9 +14,11 @@ const std::vector<Command>& commands() {
         {"params", "fxhost params PLUGIN EFFECT [--json]", runParams},
         {"render",
          "fxhost render PLUGIN EFFECT --size WxH [--frames N] [--first-frame K] [--rate NUM/DEN]\n"
-         "              [--origin top|bottom] [--pitch-pad BYTES] [--in FILE|-] [--out FILE|-] [--format bgra|png]\n"
-         "              [--set ID=VALUE]... [--opaque ID=FILE]... [--no-sequence] [--progress]\n"
-         "              [--clock \"YYYY-MM-DD HH:MM:SS\"]",
+         "              [--origin top|bottom] [--pitch-pad BYTES] [--in FILE|-]... [--session FILE]\n"
+         "              [--out FILE|-] [--format bgra|png] [--numbering continue|restart]\n"
+         "              [--sequence whole|clip] [--no-sequence] [--preview-every N] [--preview-out FILE]\n"
+         "              [--preview-instance own|same] [--set ID=VALUE]... [--opaque ID=FILE]... [--progress]\n"
+         "              [--clock \"YYYY-MM-DD HH:MM:SS\"] [--list-outputs]",
          runRender},
         {"dialog", "fxhost dialog PLUGIN EFFECT [--opaque ID=FILE]... [--save ID=FILE]", runDialog},
         {"bench",
