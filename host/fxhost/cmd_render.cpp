@@ -141,7 +141,8 @@ void printOutputs(const char* role, const FrameWriter& writer, const std::string
     for (const auto& [name, size] : writer.rawFiles()) std::printf("%s\t%s\t%s\n", role, name.c_str(), sizeText(size).c_str());
 }
 
-// The number of frames done, rewritten after every frame, for fxhost's launcher (--state-file).
+// For fxhost's launcher (--state-file): the number of frames done, rewritten after every frame, and
+// at the end the closing line, which the launcher shows once its own work is done too.
 class StateFile {
 public:
     explicit StateFile(const std::string& name) {
@@ -155,6 +156,14 @@ public:
         std::rewind(file_);
         std::fprintf(file_, "%20lld\n", (long long)n);
         std::fflush(file_);
+    }
+    // False without a state file: the line is for standard error then.
+    bool closingLine(const std::string& line) {
+        if (!file_) return false;
+        std::fseek(file_, 21, SEEK_SET);
+        std::fprintf(file_, "%s\n", line.c_str());
+        std::fflush(file_);
+        return true;
     }
 
 private:
@@ -338,7 +347,10 @@ int runRender(const std::vector<std::string>& args) {
     warnReferenceProblems(*loaded.host);
     const std::string counted =
         std::to_string(done) + " frames" + (previews ? " and " + std::to_string(previews) + " previews" : "");
-    std::fprintf(stderr, "fxhost: %s in %.2f s, %.1f frames/s, %.0f%% of the time in the effect\n", counted.c_str(),
-                 seconds, double(done) / std::max(seconds, 1e-9), 100.0 * effectMs / 1000.0 / std::max(seconds, 1e-9));
+    char closing[256];
+    std::snprintf(closing, sizeof closing, "fxhost: %s in %.2f s, %.1f frames/s, %.0f%% of the time in the effect",
+                  counted.c_str(), seconds, double(done) / std::max(seconds, 1e-9),
+                  100.0 * effectMs / 1000.0 / std::max(seconds, 1e-9));
+    if (!state.closingLine(closing)) std::fprintf(stderr, "%s\n", closing);
     return 0;
 }

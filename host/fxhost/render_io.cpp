@@ -255,8 +255,14 @@ FrameWriter::RawFile* FrameWriter::rawFileFor(Size size) {
     return nullptr;
 }
 
-void FrameWriter::writeFailed(const std::string& name, int error) const {
+void FrameWriter::writeFailed(const std::string& name, int error, size_t bytes) const {
     stopIfInterrupted();
+    // Wine does not always say that the disk is full: a write that found less room than it needed
+    // failed for that.
+    if (error != ENOSPC && error != EPIPE && name != "standard output") {
+        const int64_t free = freeBytes(name);
+        if (free >= 0 && uint64_t(free) < bytes) error = ENOSPC;
+    }
     throw FxhostError("cannot write " + name + ": " + fileErrorText(error), error == EPIPE ? 141 : 1);
 }
 
@@ -267,25 +273,25 @@ void FrameWriter::write(Size size, int64_t position, const std::vector<uint8_t>&
         if (!f) throw FxhostError(std::string(option_) + ": no file for frames of " + sizeText(size));
         errno = 0;
         if (std::fwrite(raw.data(), 1, raw.size(), f->file) != raw.size())
-            writeFailed(f->file == stdout ? "standard output" : f->name, errno);
+            writeFailed(f->file == stdout ? "standard output" : f->name, errno, raw.size());
         return;
     }
     std::vector<uint8_t> file = encodePng(raw.data(), size.width, size.height);
     if (out_ == "-") {
         errno = 0;
-        if (std::fwrite(file.data(), 1, file.size(), stdout) != file.size()) writeFailed("standard output", errno);
+        if (std::fwrite(file.data(), 1, file.size(), stdout) != file.size()) writeFailed("standard output", errno, 0);
         return;
     }
     const std::string name = pattern_.name(position);
     const std::string temp = name + ".part";
     FILE* f = openFile(temp, "wb");
-    if (!f) writeFailed(name, errno);
+    if (!f) writeFailed(name, errno, file.size());
     written_.emplace_back(temp, name);
     errno = 0;
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     const int error = errno;
     ok = std::fclose(f) == 0 && ok;
-    if (!ok) writeFailed(name, error ? error : errno);
+    if (!ok) writeFailed(name, error ? error : errno, file.size());
 }
 
 void FrameWriter::commit() {
@@ -294,11 +300,11 @@ void FrameWriter::commit() {
         errno = 0;
         const bool ok = f.file == stdout ? std::fflush(stdout) == 0 : std::fclose(f.file) == 0;
         if (f.file != stdout) f.file = nullptr;
-        if (!ok) writeFailed(f.file == stdout ? "standard output" : f.name, errno);
+        if (!ok) writeFailed(f.file == stdout ? "standard output" : f.name, errno, 1 << 20);
         if (f.temp != f.name && !f.temp.empty() && !renameFile(f.temp, f.name))
             throw FxhostError("cannot write " + f.name + ": " + fileErrorText(errno));
     }
-    if (png_ && out_ == "-" && std::fflush(stdout) != 0) writeFailed("standard output", errno);
+    if (png_ && out_ == "-" && std::fflush(stdout) != 0) writeFailed("standard output", errno, 0);
     for (const auto& f : written_)
         if (!renameFile(f.first, f.second)) throw FxhostError("cannot write " + f.second + ": " + fileErrorText(errno));
     committed_ = true;

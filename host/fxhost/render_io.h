@@ -78,7 +78,8 @@ private:
         FILE* file = nullptr;
     };
     RawFile* rawFileFor(Size size);
-    [[noreturn]] void writeFailed(const std::string& name, int error) const;
+    // `bytes`: what the failed write needed.
+    [[noreturn]] void writeFailed(const std::string& name, int error, size_t bytes) const;
 
     std::string out_;
     const char* option_;
