@@ -32,12 +32,6 @@ struct Plan {
     bool png = false, previewPng = false;
 };
 
-const std::vector<std::string> kValued = {"size",          "frames",      "first-frame",      "rate",      "origin",
-                                          "pitch-pad",     "in",          "session",          "out",       "format",
-                                          "preview-every", "preview-out", "preview-instance", "numbering", "sequence",
-                                          "set",           "opaque",      "clock",            "state-file"};
-const std::vector<std::string> kFlags = {"no-sequence", "progress", "list-outputs"};
-
 bool pngFormat(const Options& options, const char* formatOption, const std::string& out) {
     const std::string format = options.value(formatOption, isPngName(out) ? "png" : "bgra");
     if (format != "bgra" && format != "png")
@@ -216,7 +210,7 @@ double renderOne(HostedEffect& effect, HostImage& image, int64_t number, int32_t
 }  // namespace
 
 int runRender(const std::vector<std::string>& args) {
-    Options options(args, 2, kValued, kFlags, commands()[2].usage);
+    Options options(args, 2, kRenderValuedOptions, kRenderFlags, commands()[2].usage);
     const Plan plan = readPlan(options);
     LocalClock clock;
     if (options.has("clock")) clock = parseClock(options.value("clock"));

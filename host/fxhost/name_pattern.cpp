@@ -50,7 +50,8 @@ std::string NamePattern::glob() const { return numbered_ ? head_ + "*" + tail_ :
 std::string sizedName(const std::string& name, Size size) {
     const size_t slash = name.find_last_of("/\\");
     const size_t dot = name.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;  // a leading dot starts no extension
+    const bool hasExtension = dot != std::string::npos && dot > start;
     std::string tag(1, '-');
     tag += sizeText(size);
     std::string out = name;

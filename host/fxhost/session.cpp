@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+const std::vector<std::string> kRenderValuedOptions = {
+    "size",        "frames",    "first-frame", "rate",   "origin", "pitch-pad",     "in",
+    "session",     "out",       "format",      "preview-every",     "preview-out",   "preview-instance",
+    "numbering",   "sequence",  "set",         "opaque", "clock",  "state-file"};
+const std::vector<std::string> kRenderFlags = {"no-sequence", "progress", "list-outputs"};
+
 namespace {
 
 // One line's KEY=VALUE words; a quoted value may hold blanks, \" and \\.

@@ -33,6 +33,10 @@ struct ClipSpec {
 inline constexpr int64_t kMaxClipFrames = 1000000000;
 inline constexpr size_t kMaxSessionClips = 1000;
 
+// fxhost render's options: those that take a value, and the flags.
+extern const std::vector<std::string> kRenderValuedOptions;
+extern const std::vector<std::string> kRenderFlags;
+
 // The clips of a session file's text; throws FxhostError naming the file and line.
 std::vector<ClipSpec> parseSession(const std::string& text, const std::string& fileName);
 
