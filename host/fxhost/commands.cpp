@@ -7,6 +7,7 @@ int runDialog(const std::vector<std::string>& args);
 int runBench(const std::vector<std::string>& args);
 int runValidate(const std::vector<std::string>& args);
 int runValidateCheck(const std::vector<std::string>& args);
+int runValidateSession(const std::vector<std::string>& args);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -27,6 +28,7 @@ const std::vector<Command>& commands() {
          runBench},
         {"validate", "fxhost validate PLUGIN [--json] [--timeout SECONDS]", runValidate},
         {"validate-check", "", runValidateCheck, true},
+        {"validate-session", "", runValidateSession, true},
     };
     return table;
 }
