@@ -23,10 +23,12 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
     return args;
 }
 
-// Frames piped through fxhost must not go through newline translation.
+// Frames piped through fxhost must not go through newline translation; its lines on standard error
+// end as a Linux terminal and the launcher's own lines do.
 void setBinaryStdio() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 std::string newTemporaryFile() {
@@ -69,12 +71,13 @@ FileKind fileKind(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(fromUtf8(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Regular;
-    // Wine gives a named pipe or a device no attributes, but opens it.
-    HANDLE h = openForQuery(path);
-    if (h == INVALID_HANDLE_VALUE) return FileKind::Missing;
-    const DWORD type = GetFileType(h);
-    CloseHandle(h);
-    return type == FILE_TYPE_DISK ? FileKind::Regular : FileKind::Stream;
+    // Wine gives a named pipe or a device no attributes, but lists it. It is not opened to be told
+    // apart: a reader that comes and goes would let the pipe's writer start and then break.
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(fromUtf8(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return FileKind::Missing;
+    FindClose(search);
+    return FileKind::Stream;
 }
 
 bool fileIdentity(const std::string& path, FileIdentity& identity) {

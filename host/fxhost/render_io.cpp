@@ -131,13 +131,15 @@ bool ClipReader::read(int64_t k, std::vector<uint8_t>& raw) {
     size_t got = std::fread(raw.data(), 1, frameBytes_, stream_);
     // A named pipe reads as ended until its writer comes (under Wine): one that has given nothing yet
     // is waited for. Whoever starts the writer stops this run when the writer fails.
-    // The C runtime keeps an end it has seen: the pipe is opened anew each time.
+    // The C runtime keeps an end it has seen: the pipe is opened anew each time, before the old one
+    // is closed, so that a writer that has come never finds the pipe without a reader.
     while (got == 0 && awaitingWriter_ && !std::ferror(stream_)) {
         stopIfInterrupted();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FILE* again = openFile(clip_.in, "rb");
+        if (!again) throw FxhostError("cannot read " + clip_.in + ": " + fileErrorText(errno));
         std::fclose(file_);
-        stream_ = file_ = openFile(clip_.in, "rb");
-        if (!file_) throw FxhostError("cannot read " + clip_.in + ": " + fileErrorText(errno));
+        stream_ = file_ = again;
         got = std::fread(raw.data(), 1, frameBytes_, stream_);
     }
     if (got > 0) awaitingWriter_ = false;
@@ -298,7 +300,11 @@ void FrameWriter::commit() {
     for (RawFile& f : raw_) {
         if (!f.file) continue;
         errno = 0;
-        const bool ok = f.file == stdout ? std::fflush(stdout) == 0 : std::fclose(f.file) == 0;
+        // The runtime's close does not always report a flush that failed: flushed first.
+        bool ok = std::fflush(f.file) == 0 && !std::ferror(f.file);
+        const int error = errno;
+        if (f.file != stdout) ok = std::fclose(f.file) == 0 && ok;
+        errno = error ? error : errno;
         if (f.file != stdout) f.file = nullptr;
         if (!ok) writeFailed(f.file == stdout ? "standard output" : f.name, errno, 1 << 20);
         if (f.temp != f.name && !f.temp.empty() && !renameFile(f.temp, f.name))
