@@ -256,6 +256,8 @@ int runRender(const std::vector<std::string>& args) {
         throw FxhostError("--out needs a %d in its name to write PNG frames of more than one frame", 2);
     if (plan.previewPng && !preview.pattern().numbered())
         throw FxhostError("--preview-out needs a %d in its name to write PNG previews", 2);
+    out.guardAgainst(&inputs);
+    preview.guardAgainst(&inputs);
     out.open(framesPerSize(readers, false, 1));
     preview.open(framesPerSize(readers, true, std::max<int64_t>(plan.previewEvery, 1)));
     StateFile state(options.value("state-file"));

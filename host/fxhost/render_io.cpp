@@ -285,6 +285,7 @@ void FrameWriter::write(Size size, int64_t position, const std::vector<uint8_t>&
         return;
     }
     const std::string name = pattern_.name(position);
+    if (inputs_) inputs_->check(name, option_);
     const std::string temp = name + ".part";
     FILE* f = openFile(temp, "wb");
     if (!f) writeFailed(name, errno, file.size());

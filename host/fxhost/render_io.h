@@ -48,6 +48,22 @@ private:
     FILE* stream_ = nullptr;
 };
 
+// Refuses, with one line, an output file that is a file the run reads however it is named: a clip's
+// input, the plug-in, a settings block, the session file.
+class InputGuard {
+public:
+    void add(const std::string& file, const std::string& role);  // a file the run reads (missing ones are skipped)
+    void check(const std::string& output, const char* option) const;  // throws FxhostError
+    size_t size() const { return inputs_.size(); }
+
+private:
+    struct Input {
+        FileIdentity identity;
+        std::string name, role;
+    };
+    std::vector<Input> inputs_;
+};
+
 // The outputs of a run. Regular files are written under a temporary name (NAME.part) and get their
 // own name only when the whole run succeeded; otherwise, and on an interruption, they are removed.
 // A stream (a named pipe, a device) is written in place.
@@ -65,8 +81,10 @@ public:
     bool png() const { return png_; }
     const NamePattern& pattern() const { return pattern_; }
     // Makes every raw file, before the first frame: a missing or read-only folder, or too little
-    // room for `bytes` (per file, when known), ends the run here with one line.
+    // room for the frames each size gets (where known), ends the run here with one line.
     void open(const std::map<Size, int64_t>& framesPerSize);
+    // PNG names not known up front are checked against `inputs` as they come.
+    void guardAgainst(const InputGuard* inputs) { inputs_ = inputs; }
     void write(Size size, int64_t position, const std::vector<uint8_t>& raw);
     void commit();
 
@@ -88,6 +106,7 @@ private:
     std::vector<RawFile> raw_;
     std::vector<std::pair<std::string, std::string>> written_;  // PNG files: temporary name, final name
     bool committed_ = false;
+    const InputGuard* inputs_ = nullptr;
 };
 
 bool isPngName(const std::string& name);  // ends in ".png", any case
@@ -95,18 +114,3 @@ bool isPngName(const std::string& name);  // ends in ".png", any case
 // "no space left on device", "permission denied", ...: why a file could not be written or read.
 std::string fileErrorText(int error);
 
-// Refuses, with one line, an output file that is a file the run reads however it is named: a clip's
-// input, the plug-in, a settings block, the session file.
-class InputGuard {
-public:
-    void add(const std::string& file, const std::string& role);  // a file the run reads (missing ones are skipped)
-    void check(const std::string& output, const char* option) const;  // throws FxhostError
-    size_t size() const { return inputs_.size(); }
-
-private:
-    struct Input {
-        FileIdentity identity;
-        std::string name, role;
-    };
-    std::vector<Input> inputs_;
-};

@@ -4,12 +4,7 @@
 # to back, one output file per size, previews through a second instance, frame numbers continuing
 # or restarting, a sequence for the run or for each clip; and a filter module that keeps a table of
 # the first frame's size, which a session shows and a single clip does not.
-set -uo pipefail
-launcher=$(readlink -f "$1")
-export FXHOST_EXE=$(readlink -f "$2")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/fxhost_script.sh"
 cp "$3" "$work/invert_test.fex"
 cp "$6" "$work/Orlenta.fex"
 for kind in film resized careless; do mkdir "$work/$kind"; cp "$4" "$(dirname "$4")/Korvex.XML" "$work/$kind/"; done
@@ -18,8 +13,6 @@ cp "$7" "$work/resized/"
 cp "$8" "$work/careless/"
 cd "$work"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 fx() { "$launcher" "$@"; }
 clip() {  # clip NAME WxH FRAMES: a raw test clip
   ffmpeg -nostdin -v error -f lavfi -i "testsrc=size=$2:rate=25" -frames:v "$3" -f rawvideo -pix_fmt bgra "$1"
@@ -114,5 +107,4 @@ cmp -s resized-previews-96x64.raw resized-alone.raw || fail "resized table: prev
 ! cmp -s careless-session-96x64.raw careless-alone.raw || fail "careless table: the session did not show the kept table"
 cmp -s careless-alone.raw resized-alone.raw || fail "the two table modules differ on a clip alone"
 
-[ $failures = 0 ] && echo "all fxhost session checks passed"
-exit $((failures > 0))
+finish "all fxhost session checks passed"

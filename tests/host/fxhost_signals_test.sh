@@ -6,17 +6,9 @@
 # that was there before is kept, and the launcher ends with 130 or 143 and one line. SIGINT to
 # fxhost.exe itself is an interruption too, never a success. No duration is asserted: the waits
 # end as soon as what they wait for happens, within generous bounds.
-set -uo pipefail
-launcher=$(readlink -f "$1")
-export FXHOST_EXE=$(readlink -f "$2")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/fxhost_script.sh"
 cp "$3" "$work/invert_test.fex"
 cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The render's processes: fxhost.exe and ffmpeg, started in this folder.
 ours() {
@@ -76,5 +68,4 @@ done
 # SIGINT to fxhost.exe itself: it stops after its frame, removes its partial file and says so.
 interrupt "out.raw, SIGINT to fxhost.exe" out.raw out.raw.part INT fxhost.exe 130
 
-[ $failures = 0 ] && echo "every interruption stopped everything and left nothing"
-exit $((failures > 0))
+finish "every interruption stopped everything and left nothing"

@@ -5,17 +5,11 @@
 # several clips of different sizes into one file per size; and every failure as one line with
 # nothing left behind: an output that is the input, a missing, read-only or full output folder, a
 # clip of no frames, a file that is no video.
-set -uo pipefail
-launcher=$(readlink -f "$1")
-export FXHOST_EXE=$(readlink -f "$2")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-work=$(mktemp -d)
-trap 'mountpoint -q "$work/tiny" && umount "$work/tiny"; mountpoint -q "$work/ro" && umount "$work/ro"; rm -rf "$work"' EXIT
+. "$(dirname "$0")/fxhost_script.sh"
+on_exit() { for m in tiny ro; do mountpoint -q "$work/$m" && umount "$work/$m"; done; }
 cp "$3" "$work/invert_test.fex"
 cd "$work"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 fx() { "$launcher" render invert_test.fex 0 "$@"; }
 lossless() {  # lossless NAME WxH FRAMES [ffmpeg output options...]
   local name=$1 size=$2 frames=$3; shift 3
@@ -23,7 +17,7 @@ lossless() {  # lossless NAME WxH FRAMES [ffmpeg output options...]
     -pix_fmt yuv444p "$@" "$name" || fail "ffmpeg could not make $name"
 }
 probe() { ffprobe -v error -count_packets -show_entries "stream=$2" -of csv=p=0 "$1"; }
-negated() { ffmpeg -nostdin -v error -i "$1" -vf negate -f rawvideo -pix_fmt bgra -; }
+negated() { ffmpeg -nostdin -v error -i "$1" -vf format=bgra,negate -f rawvideo -pix_fmt bgra -; }
 no_partials() { [ -z "$(find . -name '*part*')" ] || fail "$1: partial files left: $(find . -name '*part*')"; }
 
 # --- a phone clip turned by its display matrix: rendered as it shows (16 wide, 32 high) ------------
@@ -110,5 +104,4 @@ else
   echo "skipped: no small file system can be mounted here"
 fi
 
-[ $failures = 0 ] && echo "all fxhost video checks passed"
-exit $((failures > 0))
+finish "all fxhost video checks passed"
