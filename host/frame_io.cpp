@@ -1,5 +1,6 @@
 #include "host/frame_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,30 @@ void takeRawFrame(HostImage& image, uint8_t* raw) {
     const ImageSpec& s = image.spec();
     size_t row = size_t(s.width) * kRawPixelBytes;
     for (int32_t y = 0; y < s.height; ++y) std::memcpy(raw + y * row, image.pictureRow(y), row);
+}
+
+void scaleRawFrame(const uint8_t* from, int32_t fromWidth, int32_t fromHeight, uint8_t* to, int32_t toWidth,
+                   int32_t toHeight) {
+    // The input span [first, last) of output position i out of n, never empty.
+    auto span = [](int64_t i, int64_t n, int64_t from, int64_t& first, int64_t& last) {
+        first = i * from / n;
+        last = std::max(first + 1, (i + 1) * from / n);
+    };
+    for (int32_t y = 0; y < toHeight; ++y) {
+        int64_t y0, y1;
+        span(y, toHeight, fromHeight, y0, y1);
+        for (int32_t x = 0; x < toWidth; ++x) {
+            int64_t x0, x1;
+            span(x, toWidth, fromWidth, x0, x1);
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int64_t sy = y0; sy < y1; ++sy)
+                for (int64_t sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 4; ++c) sum[c] += from[(size_t(sy) * size_t(fromWidth) + size_t(sx)) * 4 + c];
+            const uint64_t count = uint64_t((y1 - y0) * (x1 - x0));
+            uint8_t* p = to + (size_t(y) * size_t(toWidth) + size_t(x)) * 4;
+            for (int c = 0; c < 4; ++c) p[c] = uint8_t((sum[c] + count / 2) / count);
+        }
+    }
 }
 
 FILE* openFile(const std::string& path, const char* mode) {

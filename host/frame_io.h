@@ -18,6 +18,10 @@ size_t rawFrameBytes(int32_t width, int32_t height);
 // The image must be 32 bits per pixel; width and height are the image's.
 void placeRawFrame(const uint8_t* raw, HostImage& image);
 void takeRawFrame(HostImage& image, uint8_t* raw);
+// A raw frame made smaller (or larger): each output pixel is the average of the input pixels it
+// covers, every channel alike (nearest pixel when enlarging). For an editor's small previews.
+void scaleRawFrame(const uint8_t* from, int32_t fromWidth, int32_t fromHeight, uint8_t* to, int32_t toWidth,
+                   int32_t toHeight);
 
 // Files by UTF-8 name ("-" is not handled here).
 FILE* openFile(const std::string& path, const char* mode);

@@ -1,298 +1,346 @@
-// fxhost render: runs an effect over frames from a raw clip, PNG files or a built-in test pattern
-// and writes the results as a raw clip or PNG files. Ends with one line on standard error: frames,
-// seconds, frames per second and the share of the time spent in the effect's Process calls.
+// fxhost render: plays a session through an effect as an editor does. Clips (raw files, standard
+// input, PNG files or the built-in test pattern) are played back to back through one instance, each
+// with its own size and image layout; a low-resolution preview of every Nth frame may go through a
+// second instance (or the same one) between the frames. The frames are written as raw or PNG frames,
+// one raw file per frame size. Ends with one line on standard error: frames, seconds, frames per
+// second and the share of the time spent in the effect's Process calls.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <map>
 
 #include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
-#include "host/png_codec.h"
-#include "host/utf8.h"
+#include "host/fxhost/render_io.h"
+#include "host/fxhost/session.h"
 
 namespace {
 
-bool endsWithPng(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".png";
+enum class Numbering { Continue, Restart };  // frame numbers across clips: a timeline's, or each clip's own
+enum class Sequences { Whole, Clip, None };  // StartSequence/EndSequence around the run, each clip, or never
+
+struct Plan {
+    std::vector<ClipSpec> clips;
+    std::string sessionFile;
+    int64_t first = 0;
+    Rate rate;
+    Numbering numbering = Numbering::Continue;
+    Sequences sequences = Sequences::Whole;
+    int64_t previewEvery = 0;  // 0: no previews
+    bool previewShared = false;  // previews through the render instance rather than an instance of their own
+    std::string out, previewOut;
+    bool png = false, previewPng = false;
+};
+
+bool pngFormat(const Options& options, const char* formatOption, const std::string& out) {
+    const std::string format = options.value(formatOption, isPngName(out) ? "png" : "bgra");
+    if (format != "bgra" && format != "png")
+        throw FxhostError(std::string("--") + formatOption + " must be bgra or png, not \"" + format + "\"", 2);
+    return format == "png";
 }
 
-// "name%04d.png" with a frame number; a name without '%' stays as it is.
-std::string numberedName(const std::string& pattern, int64_t frame) {
-    if (pattern.find('%') == std::string::npos) return pattern;
-    char text[4096];
-    std::snprintf(text, sizeof text, pattern.c_str(), int(frame));
-    return text;
+template <typename T>
+T choice(const Options& options, const char* option, const std::vector<std::pair<const char*, T>>& words, T fallback) {
+    if (!options.has(option)) return fallback;
+    const std::string given = options.value(option);
+    std::string list;
+    for (const auto& [word, value] : words) {
+        if (given == word) return value;
+        list += std::string(list.empty() ? "" : " or ") + word;
+    }
+    throw FxhostError(std::string("--") + option + " must be " + list + ", not \"" + given + "\"", 2);
 }
 
-void checkPattern(const std::string& pattern, const char* option) {
-    size_t p = pattern.find('%');
-    if (p == std::string::npos) return;
-    // One integer conversion such as %d or %05d, and no other conversion.
-    size_t q = p + 1;
-    while (q < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[q]))) ++q;
-    if (q >= pattern.size() || pattern[q] != 'd' || pattern.find('%', q) != std::string::npos)
-        throw FxhostError(std::string(option) + " pattern must hold one %d (or %0Nd): " + pattern, 2);
-}
-
-// Where the frames come from.
-class FrameSource {
-public:
-    FrameSource(const std::string& in, Size size, int64_t requestedFrames, int64_t firstFrame)
-        : in_(in), size_(size), first_(firstFrame), frameBytes_(rawFrameBytes(size.width, size.height)) {
-        frames_ = requestedFrames;
-        if (in.empty()) {
-            if (frames_ == 0) frames_ = 1;
-        } else if (endsWithPng(in)) {
-            checkPattern(in, "--in");
-            if (frames_ == 0) frames_ = 1;
-        } else if (in == "-") {
-            stream_ = stdin;
-            if (frames_ == 0) {  // the whole input decides the number of frames
-                if (!readWholeStream(stdin, all_)) throw FxhostError("cannot read standard input");
-                frames_ = countFrames(all_.size(), "standard input");
-            }
-        } else {
-            std::error_code ec;
-            auto length = std::filesystem::file_size(std::filesystem::path(fromUtf8(in)), ec);
-            if (ec) throw FxhostError("cannot read " + in + ": no such file, or not readable");
-            int64_t available = countFrames(length, in);
-            if (frames_ == 0) frames_ = available;
-            if (available < frames_)
-                throw FxhostError(in + " holds " + std::to_string(available) + " frame(s) of " + sizeText() + ", not " +
-                                  std::to_string(frames_));
-            file_ = openFile(in, "rb");
-            if (!file_) throw FxhostError("cannot open " + in + ": " + std::strerror(errno));
-            stream_ = file_;
-        }
+Plan readPlan(const Options& options) {
+    Plan plan;
+    plan.first = parseInteger(options.value("first-frame", "0"), 0, INT32_MAX, "--first-frame");
+    plan.rate = parseRate(options.value("rate", "25/1"));
+    plan.numbering = choice<Numbering>(options, "numbering", {{"continue", Numbering::Continue}, {"restart", Numbering::Restart}},
+                                       Numbering::Continue);
+    plan.sequences = choice<Sequences>(options, "sequence", {{"whole", Sequences::Whole}, {"clip", Sequences::Clip}},
+                                       Sequences::Whole);
+    if (options.has("no-sequence")) {
+        if (options.has("sequence")) throw FxhostError("--no-sequence and --sequence do not go together", 2);
+        plan.sequences = Sequences::None;
     }
-    ~FrameSource() {
-        if (file_) std::fclose(file_);
-    }
+    if (options.has("preview-every"))
+        plan.previewEvery = parseInteger(options.value("preview-every"), 1, kMaxClipFrames, "--preview-every");
+    plan.previewShared =
+        choice<bool>(options, "preview-instance", {{"own", false}, {"same", true}}, false);
+    if ((options.has("preview-out") || options.has("preview-instance")) && !plan.previewEvery)
+        throw FxhostError("--preview-out and --preview-instance need --preview-every N", 2);
 
-    int64_t frames() const { return frames_; }
-
-    // Frame k of the run, as a raw frame.
-    void read(int64_t k, std::vector<uint8_t>& raw) {
-        raw.resize(frameBytes_);
-        if (in_.empty()) return pattern(k, raw);
-        if (endsWithPng(in_)) return readPng(numberedName(in_, first_ + k), raw);
-        if (!all_.empty()) {  // standard input, read whole
-            std::memcpy(raw.data(), all_.data() + size_t(k) * frameBytes_, frameBytes_);
-            return;
-        }
-        size_t got = std::fread(raw.data(), 1, frameBytes_, stream_);
-        if (got != frameBytes_)
-            throw FxhostError("short input: frame " + std::to_string(k) + " of " + (in_ == "-" ? "standard input" : in_) +
-                              " has " + std::to_string(got) + " of " + std::to_string(frameBytes_) + " bytes (" +
-                              sizeText() + ")");
-    }
-
-private:
-    std::string sizeText() const { return std::to_string(size_.width) + "x" + std::to_string(size_.height); }
-
-    int64_t countFrames(uintmax_t length, const std::string& what) const {
-        if (length == 0 || length % frameBytes_ != 0)
-            throw FxhostError(what + " holds " + std::to_string(length) + " bytes, which is not a whole number of " +
-                              sizeText() + " BGRA frames (" + std::to_string(frameBytes_) + " bytes each)");
-        return int64_t(length / frameBytes_);
-    }
-
-    // A test pattern: colour ramps across and down, and a level that moves with the frame number.
-    void pattern(int64_t k, std::vector<uint8_t>& raw) const {
-        for (int32_t y = 0; y < size_.height; ++y)
-            for (int32_t x = 0; x < size_.width; ++x) {
-                uint8_t* p = raw.data() + (size_t(y) * size_.width + x) * 4;
-                p[0] = uint8_t(x * 255 / (size_.width > 1 ? size_.width - 1 : 1));
-                p[1] = uint8_t(y * 255 / (size_.height > 1 ? size_.height - 1 : 1));
-                p[2] = uint8_t((first_ + k) * 16);
-                p[3] = 255;
-            }
-    }
-
-    void readPng(const std::string& name, std::vector<uint8_t>& raw) const {
-        std::vector<uint8_t> file, pixels;
+    if (options.has("session")) {
+        for (const char* o : {"in", "size", "frames", "origin", "pitch-pad"})
+            if (options.has(o))
+                throw FxhostError(std::string("--session names the clips: give --") + o + " in the session file", 2);
+        plan.sessionFile = options.value("session");
+        std::vector<uint8_t> bytes;
         std::string error;
-        if (!readWholeFile(name, file, error)) throw FxhostError(error);
-        int32_t w = 0, h = 0;
-        if (!decodePng(file, w, h, pixels, error)) throw FxhostError(name + ": " + error);
-        if (w != size_.width || h != size_.height)
-            throw FxhostError(name + " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " + sizeText());
-        raw = std::move(pixels);
+        if (!readWholeFile(plan.sessionFile, bytes, error)) throw FxhostError(error);
+        plan.clips = parseSession(std::string(bytes.begin(), bytes.end()), plan.sessionFile);
+    } else {
+        if (!options.has("size")) throw FxhostError("render needs --size WxH (or --session FILE)", 2);
+        ClipSpec clip;
+        clip.size = parseSize(options.value("size"));
+        if (options.has("frames")) clip.frames = parseFrameCount(options.value("frames"), "--frames");
+        clip.bottomUp = parseOrigin(options.value("origin", "top"), "--origin");
+        clip.pitchPad = parsePitchPad(options.value("pitch-pad", "0"), "--pitch-pad");
+        std::vector<std::string> ins = options.values("in");
+        if (ins.size() > kMaxSessionClips)
+            throw FxhostError("more than " + std::to_string(kMaxSessionClips) + " --in", 2);
+        if (ins.empty()) ins.push_back("");
+        for (const std::string& in : ins) {
+            clip.in = in;
+            clip.where = in.empty() ? "the test pattern" : "--in " + in;
+            plan.clips.push_back(clip);
+        }
     }
+    plan.out = options.value("out", "-");
+    plan.png = pngFormat(options, "format", plan.out);
+    plan.previewOut = options.value("preview-out");
+    plan.previewPng = isPngName(plan.previewOut);
+    if (!plan.previewOut.empty() && plan.previewOut == plan.out)
+        throw FxhostError("--preview-out and --out name the same file", 2);
+    return plan;
+}
 
-    std::string in_;
-    Size size_;
-    int64_t first_;
-    size_t frameBytes_;
-    int64_t frames_ = 0;
-    FILE* file_ = nullptr;
-    FILE* stream_ = nullptr;
-    std::vector<uint8_t> all_;
-};
+// The distinct sizes of a list, in the order they first come.
+std::vector<Size> distinct(const std::vector<Size>& sizes) {
+    std::vector<Size> out;
+    for (Size s : sizes)
+        if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    return out;
+}
 
-// Where the frames go. Files are written under a temporary name and get their own name only when
-// the whole run succeeded; otherwise they are removed.
-class FrameSink {
+// How many frames of each size an output gets, where every clip's length is known (-1 otherwise).
+std::map<Size, int64_t> framesPerSize(const std::vector<std::unique_ptr<ClipReader>>& readers, bool previews,
+                                      int64_t every) {
+    std::map<Size, int64_t> count;
+    for (const auto& r : readers) {
+        const Size s = previews ? previewSize(r->clip().size) : r->clip().size;
+        int64_t& n = count[s];
+        if (n < 0 || r->frames() < 0) n = -1;
+        else n += previews ? r->frames() / every + 1 : r->frames();  // previews: at most one more per clip
+    }
+    return count;
+}
+
+void printOutputs(const char* role, const FrameWriter& writer, const std::string& out) {
+    if (out.empty()) return;
+    if (writer.png()) {
+        std::printf("%s\t%s\tpng\n", role, out.c_str());
+        return;
+    }
+    for (const auto& [name, size] : writer.rawFiles()) std::printf("%s\t%s\t%s\n", role, name.c_str(), sizeText(size).c_str());
+}
+
+// For fxhost's launcher (--state-file): the number of frames done, rewritten after every frame, and
+// at the end the closing line, which the launcher shows once its own work is done too.
+class StateFile {
 public:
-    FrameSink(const std::string& out, bool png, Size size, int64_t frames) : out_(out), png_(png), size_(size) {
-        if (out == "-") return;
-        if (png) {
-            checkPattern(out, "--out");
-            if (frames > 1 && out.find('%') == std::string::npos)
-                throw FxhostError("--out needs a %d in its name to write " + std::to_string(frames) + " PNG frames", 2);
-            return;
-        }
-        temp_ = out + ".part";
-        file_ = openFile(temp_, "wb");
-        if (!file_) throw FxhostError("cannot write " + temp_ + ": " + std::strerror(errno));
+    explicit StateFile(const std::string& name) {
+        if (!name.empty()) file_ = openFile(name, "wb");
     }
-    ~FrameSink() {
+    ~StateFile() {
         if (file_) std::fclose(file_);
-        if (!committed_) {
-            if (!temp_.empty()) removeFile(temp_);
-            for (const auto& f : written_) removeFile(f.first);
-        }
     }
-
-    void write(int64_t frameNumber, const std::vector<uint8_t>& raw) {
-        if (!png_) return put(out_ == "-" ? stdout : file_, raw.data(), raw.size(), out_ == "-" ? "standard output" : temp_);
-        std::vector<uint8_t> file = encodePng(raw.data(), size_.width, size_.height);
-        if (out_ == "-") return put(stdout, file.data(), file.size(), "standard output");
-        std::string name = numberedName(out_, frameNumber);
-        std::string temp = name + ".part";
-        FILE* f = openFile(temp, "wb");
-        if (!f) throw FxhostError("cannot write " + temp + ": " + std::strerror(errno));
-        written_.emplace_back(temp, name);
-        bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) throw FxhostError("cannot write " + temp);
+    void frames(int64_t n) {
+        if (!file_) return;
+        std::rewind(file_);
+        std::fprintf(file_, "%20lld\n", (long long)n);
+        std::fflush(file_);
     }
-
-    void commit() {
-        if (out_ == "-") {
-            if (std::fflush(stdout) != 0) throw FxhostError("cannot write standard output");
-        } else if (file_) {
-            bool ok = std::fclose(file_) == 0;
-            file_ = nullptr;
-            if (!ok || !renameFile(temp_, out_)) throw FxhostError("cannot write " + out_);
-        }
-        for (const auto& f : written_)
-            if (!renameFile(f.first, f.second)) throw FxhostError("cannot write " + f.second);
-        committed_ = true;
+    // False without a state file: the line is for standard error then.
+    bool closingLine(const std::string& line) {
+        if (!file_) return false;
+        std::fseek(file_, 21, SEEK_SET);
+        std::fprintf(file_, "%s\n", line.c_str());
+        std::fflush(file_);
+        return true;
     }
 
 private:
-    static void put(FILE* f, const void* data, size_t n, const std::string& what) {
-        if (std::fwrite(data, 1, n, f) != n) throw FxhostError("cannot write " + what);
-    }
-
-    std::string out_;
-    bool png_;
-    Size size_;
-    std::string temp_;
     FILE* file_ = nullptr;
-    std::vector<std::pair<std::string, std::string>> written_;  // temporary name, final name
-    bool committed_ = false;
 };
 
-// A filter hosted by the bridge reads its settings when a sequence starts and at frame 0 (and where
-// its descriptor asks for more), only on frames it runs: says so for a block the run never read.
-void warnUnreadOpaque(const std::vector<OpaqueOption>& opaque, bool sequence, int64_t firstFrame) {
-    for (const OpaqueOption& o : opaque) {
-        if (o.read()) continue;
-        std::string why = "the effect did not read \"" + o.name + "\" in this run";
-        if (!sequence && firstFrame > 0)
-            why += ", which started no sequence (--no-sequence) and had no frame 0 (--first-frame " +
-                   std::to_string(firstFrame) + "), where the bridge's filters read their settings";
-        warn("--opaque " + o.given + " was not used: " + why);
-    }
+// Says so for a block the effect never read during the run (one it has no use for, or a run in
+// which it filtered no frame).
+void warnUnreadOpaque(const std::vector<OpaqueOption>& opaque) {
+    for (const OpaqueOption& o : opaque)
+        if (!o.read()) warn("--opaque " + o.given + " was not used: the effect did not read \"" + o.name + "\" in this run");
+}
+
+ImageSpec imageSpec(Size size, bool bottomUp, int32_t pitchPad) {
+    ImageSpec spec;
+    spec.width = size.width;
+    spec.height = size.height;
+    spec.pitch = size.width * 4 + pitchPad;
+    spec.origin = bottomUp ? kBottomLeft : kTopLeft;
+    return spec;
+}
+
+// One frame through an instance: the source placed into `image`, the effect's output into `raw`.
+double renderOne(HostedEffect& effect, HostImage& image, int64_t number, int32_t scaleFactor,
+                 const std::vector<uint8_t>& source, std::vector<uint8_t>& raw, const char* what) {
+    placeRawFrame(source.data(), image);
+    effect.renderSettings().state.scaleFactor = scaleFactor;
+    FrameResult r = effect.renderFrame(&image, number);
+    effect.renderSettings().state.scaleFactor = kFull;
+    const std::string frame = std::string(what) + " " + std::to_string(number);
+    if (!r.ok) throw FxhostError(frame + ": " + r.error);
+    const ImageSpec& o = r.output->spec();
+    const ImageSpec& s = image.spec();
+    if (o.width != s.width || o.height != s.height || o.bitDepth != 32)
+        throw FxhostError(frame + ": the output is " + std::to_string(o.width) + "x" + std::to_string(o.height) + " at " +
+                          std::to_string(o.bitDepth) + " bits, not " + std::to_string(s.width) + "x" +
+                          std::to_string(s.height) + " at 32 bits");
+    raw.resize(source.size());
+    takeRawFrame(*r.output, raw.data());
+    effect.endFrame();
+    return r.processMs;
 }
 
 }  // namespace
 
 int runRender(const std::vector<std::string>& args) {
-    Options options(args, 2,
-                    {"size", "frames", "first-frame", "rate", "origin", "pitch-pad", "in", "out", "format", "set",
-                     "opaque", "clock"},
-                    {"no-sequence", "progress"}, commands()[2].usage);
-    if (!options.has("size")) throw FxhostError("render needs --size WxH", 2);
-    Size size = parseSize(options.value("size"));
-    int64_t frames = options.has("frames") ? parseInteger(options.value("frames"), 1, 1000000000, "--frames") : 0;
-    int64_t first = parseInteger(options.value("first-frame", "0"), 0, INT32_MAX, "--first-frame");
-    RunTiming timing;
-    {
-        std::string rate = options.value("rate", "25/1");
-        size_t slash = rate.find('/');
-        timing.rateNum = int32_t(parseInteger(rate.substr(0, slash), 1, 1000000, "--rate numerator"));
-        timing.rateDen = slash == std::string::npos ? 1
-                                                    : int32_t(parseInteger(rate.substr(slash + 1), 1, 1000000, "--rate denominator"));
-    }
-    std::string origin = options.value("origin", "top");
-    if (origin != "top" && origin != "bottom") throw FxhostError("--origin must be top or bottom, not \"" + origin + "\"", 2);
-    int32_t pitchPad = int32_t(parseInteger(options.value("pitch-pad", "0"), 0, 65536, "--pitch-pad"));
-    std::string out = options.value("out", "-");
-    std::string format = options.value("format", endsWithPng(out) ? "png" : "bgra");
-    if (format != "bgra" && format != "png") throw FxhostError("--format must be bgra or png, not \"" + format + "\"", 2);
+    Options options(args, 2, kRenderValuedOptions, kRenderFlags, commands()[2].usage);
+    const Plan plan = readPlan(options);
     LocalClock clock;
     if (options.has("clock")) clock = parseClock(options.value("clock"));
+
+    std::vector<std::unique_ptr<ClipReader>> readers;
+    std::vector<Size> sizes, previewSizes;
+    for (const ClipSpec& clip : plan.clips) {
+        readers.push_back(std::make_unique<ClipReader>(clip, plan.first));
+        sizes.push_back(clip.size);
+        previewSizes.push_back(previewSize(clip.size));
+    }
+    FrameWriter out(plan.out, "--out", plan.png, distinct(sizes));
+    FrameWriter preview(plan.previewEvery ? plan.previewOut : "", "--preview-out", plan.previewPng, distinct(previewSizes));
+    if (options.has("list-outputs")) {
+        printOutputs("out", out, plan.out);
+        printOutputs("preview", preview, plan.previewOut);
+        return 0;
+    }
+
+    // Nothing the run reads is ever written over, however it is named; checked before any work.
+    InputGuard inputs;
+    inputs.add(options.positional(0), "the plug-in");
+    if (!plan.sessionFile.empty()) inputs.add(plan.sessionFile, "the session file");
+    for (const std::string& o : options.values("opaque")) {
+        const size_t eq = o.find('=');
+        if (eq != std::string::npos) inputs.add(o.substr(eq + 1), "the settings block");
+    }
+    int64_t knownFrames = 0;
+    for (const auto& r : readers) {
+        for (const std::string& f : r->files()) inputs.add(f, "the input");
+        knownFrames = knownFrames < 0 || r->frames() < 0 ? -1 : knownFrames + r->frames();
+    }
+    auto guard = [&](const FrameWriter& writer, const char* option, int64_t positions) {
+        for (const auto& file : writer.rawFiles()) inputs.check(file.first, option);
+        if (writer.png() && writer.pattern().numbered())
+            for (int64_t p = 0; p < positions; ++p) inputs.check(writer.pattern().name(plan.first + p), option);
+        else if (writer.png() && !writer.pattern().text().empty())
+            inputs.check(writer.pattern().text(), option);
+    };
+    guard(out, "--out", std::max<int64_t>(knownFrames, 0));
+    guard(preview, "--preview-out", std::max<int64_t>(knownFrames, 0));
+    if (plan.png && plan.out != "-" && knownFrames != 1 && !out.pattern().numbered())
+        throw FxhostError("--out needs a %d in its name to write PNG frames of more than one frame", 2);
+    if (plan.previewPng && !preview.pattern().numbered())
+        throw FxhostError("--preview-out needs a %d in its name to write PNG previews", 2);
+    out.guardAgainst(&inputs);
+    preview.guardAgainst(&inputs);
+    out.open(framesPerSize(readers, false, 1));
+    preview.open(framesPerSize(readers, true, std::max<int64_t>(plan.previewEvery, 1)));
+    StateFile state(options.value("state-file"));
+    watchInterruptions();
 
     LoadedEffect loaded = chooseEffect(options.positional(0), options.positional(1));
     if (options.has("clock")) fixPluginClock(options.positional(0), clock);
     auto effect = startEffect(loaded);
     const std::vector<OpaqueOption> opaque = applyParameterOptions(*effect, options);
+    std::unique_ptr<HostedEffect> ownPreview;
+    if (plan.previewEvery && !plan.previewShared) {
+        ownPreview = startEffect(loaded);
+        applyParameterOptions(*ownPreview, options, false);
+    }
+    HostedEffect* previewEffect = ownPreview ? ownPreview.get() : effect.get();
+    std::vector<HostedEffect*> instances = {effect.get()};
+    if (ownPreview) instances.push_back(ownPreview.get());
 
-    FrameSource source(options.value("in"), size, frames, first);
-    frames = source.frames();
-    if (first + frames - 1 > INT32_MAX) throw FxhostError("--first-frame plus --frames passes the last frame number", 2);
-    timing.firstFrame = first;
-    timing.frameCount = frames;
-    effect->setTiming(timing);
-
-    ImageSpec spec;
-    spec.width = size.width;
-    spec.height = size.height;
-    spec.pitch = size.width * 4 + pitchPad;
-    spec.origin = origin == "top" ? kTopLeft : kBottomLeft;
-    HostImage* image = loaded.host->makeImage(spec);
-    if (!image) throw FxhostError("cannot make a host image of " + options.value("size"));
-
-    FrameSink sink(out, format == "png", size, frames);
-    bool sequence = !options.has("no-sequence");
+    RunTiming timing;
+    timing.rateNum = plan.rate.num;
+    timing.rateDen = plan.rate.den;
+    timing.firstFrame = plan.first;
+    auto setTiming = [&](int64_t frames) {
+        timing.frameCount = std::max<int64_t>(frames, 1);
+        for (HostedEffect* e : instances) e->setTiming(timing);
+    };
+    auto sequence = [&](bool start) {
+        for (HostedEffect* e : instances) start ? e->startSequence() : e->endSequence();
+    };
+    const bool progress = options.has("progress");
     const auto started = std::chrono::steady_clock::now();
     double effectMs = 0;  // the effect's Process calls
-    if (sequence) effect->startSequence();
-    std::vector<uint8_t> raw;
-    for (int64_t k = 0; k < frames; ++k) {
-        source.read(k, raw);
-        placeRawFrame(raw.data(), *image);
-        FrameResult r = effect->renderFrame(image, first + k);
-        effectMs += r.processMs;
-        if (!r.ok) throw FxhostError("frame " + std::to_string(first + k) + ": " + r.error);
-        const ImageSpec& o = r.output->spec();
-        if (o.width != size.width || o.height != size.height || o.bitDepth != 32)
-            throw FxhostError("frame " + std::to_string(first + k) + ": the output is " + std::to_string(o.width) + "x" +
-                              std::to_string(o.height) + " at " + std::to_string(o.bitDepth) + " bits, not " +
-                              options.value("size") + " at 32 bits");
-        takeRawFrame(*r.output, raw.data());
-        effect->endFrame();
-        sink.write(first + k, raw);
-        if (options.has("progress"))
-            std::fprintf(stderr, "fxhost: frame %lld (%lld of %lld)\n", (long long)(first + k), (long long)(k + 1),
-                         (long long)frames);
+    int64_t done = 0, previews = 0;
+    std::vector<uint8_t> source, result, small, smallResult;
+    try {
+        if (plan.numbering == Numbering::Continue) setTiming(knownFrames > 0 ? knownFrames : 1);
+        if (plan.sequences == Sequences::Whole) sequence(true);
+        for (auto& reader : readers) {
+            const ClipSpec& clip = reader->clip();
+            reader->start();
+            if (plan.numbering == Numbering::Restart) setTiming(reader->frames() > 0 ? reader->frames() : 1);
+            if (plan.sequences == Sequences::Clip) sequence(true);
+            HostImage* image = loaded.host->makeImage(imageSpec(clip.size, clip.bottomUp, clip.pitchPad));
+            const Size smallSize = previewSize(clip.size);
+            HostImage* smallImage = loaded.host->makeImage(imageSpec(smallSize, clip.bottomUp, 0));
+            if (!image || !smallImage) throw FxhostError("cannot make a host image of " + sizeText(clip.size));
+            for (int64_t k = 0; reader->frames() < 0 || k < reader->frames(); ++k) {
+                if (interrupted()) throw FxhostError("render interrupted", 130);
+                if (!reader->read(k, source)) break;
+                const int64_t number = plan.first + (plan.numbering == Numbering::Restart ? k : done);
+                if (number > INT32_MAX) throw FxhostError("frame numbers pass " + std::to_string(INT32_MAX), 2);
+                if (number - timing.firstFrame >= timing.frameCount) setTiming(number - timing.firstFrame + 1);
+                effectMs += renderOne(*effect, *image, number, kFull, source, result, "frame");
+                out.write(clip.size, plan.first + done, result);
+                state.frames(++done);
+                if (progress)
+                    std::fprintf(stderr, "fxhost: frame %lld (%lld of %s)\n", (long long)number, (long long)done,
+                                 knownFrames < 0 ? "?" : std::to_string(knownFrames).c_str());
+                if (plan.previewEvery && done % plan.previewEvery == 0) {
+                    small.resize(rawFrameBytes(smallSize.width, smallSize.height));
+                    scaleRawFrame(source.data(), clip.size.width, clip.size.height, small.data(), smallSize.width,
+                                  smallSize.height);
+                    renderOne(*previewEffect, *smallImage, number, kQuarter, small, smallResult, "preview of frame");
+                    preview.write(smallSize, plan.first + done - 1, smallResult);
+                    ++previews;
+                }
+            }
+            if (plan.sequences == Sequences::Clip) sequence(false);
+        }
+        if (plan.sequences == Sequences::Whole) sequence(false);
+        out.commit();
+        preview.commit();
+    } catch (const FxhostError& e) {
+        if (e.exitCode == 130) throw FxhostError("render interrupted after " + std::to_string(done) + " frames", 130);
+        // Under its launcher, a pipe whose reader ended is the launcher's to report.
+        if (e.exitCode == 141 && options.has("state-file")) throw FxhostError("", 141);
+        throw;
     }
-    if (sequence) effect->endSequence();
-    sink.commit();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    warnUnreadOpaque(opaque, sequence, first);
+    warnUnreadOpaque(opaque);
+    ownPreview.reset();
     effect.reset();
     warnReferenceProblems(*loaded.host);
-    std::fprintf(stderr, "fxhost: %lld frames in %.2f s, %.1f frames/s, %.0f%% of the time in the effect\n",
-                 (long long)frames, seconds, double(frames) / std::max(seconds, 1e-9),
-                 100.0 * effectMs / 1000.0 / std::max(seconds, 1e-9));
+    const std::string counted =
+        std::to_string(done) + " frames" + (previews ? " and " + std::to_string(previews) + " previews" : "");
+    char closing[256];
+    std::snprintf(closing, sizeof closing, "fxhost: %s in %.2f s, %.1f frames/s, %.0f%% of the time in the effect",
+                  counted.c_str(), seconds, double(done) / std::max(seconds, 1e-9),
+                  100.0 * effectMs / 1000.0 / std::max(seconds, 1e-9));
+    if (!state.closingLine(closing)) std::fprintf(stderr, "%s\n", closing);
     return 0;
 }

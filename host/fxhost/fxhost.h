@@ -7,12 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/fxhost/cli.h"
 #include "host/test_host.h"
-
-struct FxhostError : std::runtime_error {
-    explicit FxhostError(const std::string& message, int code = 1) : std::runtime_error(message), exitCode(code) {}
-    int exitCode;
-};
 
 struct Command {
     const char* name;
@@ -21,22 +17,6 @@ struct Command {
     bool hidden = false;                               // for fxhost's own use; not in the usage text
 };
 const std::vector<Command>& commands();
-
-// Options after the positional arguments: "--name value", "--flag"; repeatable options collect.
-class Options {
-public:
-    // `valued`: options that take a value; `flags`: options without one.
-    Options(const std::vector<std::string>& args, size_t positionalCount, const std::vector<std::string>& valued,
-            const std::vector<std::string>& flags, const char* usage);
-    const std::string& positional(size_t i) const { return positional_[i]; }
-    bool has(const std::string& name) const;
-    std::string value(const std::string& name, const std::string& fallback = "") const;  // the last one given
-    std::vector<std::string> values(const std::string& name) const;                     // all, in order
-
-private:
-    std::vector<std::string> positional_;
-    std::vector<std::pair<std::string, std::string>> given_;
-};
 
 // The plug-in loaded and registered, and the effect chosen by EFFECT.
 struct LoadedEffect {
@@ -52,9 +32,6 @@ std::unique_ptr<HostedEffect> startEffect(LoadedEffect& loaded);
 size_t warnReferenceProblems(TestHost& host);
 void warn(const std::string& message);  // "fxhost: warning: MESSAGE" on standard error
 
-// "ID=TEXT" of an option such as --set ID=VALUE (`form` names the form in the error).
-std::pair<int32_t, std::string> parseAssignment(const std::string& text, const char* option, const char* form);
-
 // A block given with --opaque ID=FILE, now the current value of the effect's opaque parameter ID.
 struct OpaqueOption {
     std::string given;     // "ID=FILE"
@@ -65,18 +42,11 @@ struct OpaqueOption {
 };
 // Reads and sets every --opaque ID=FILE of `options`. Warns when a block's size differs from the
 // size the effect gave the parameter when it created it (its default value's size, unless empty).
-std::vector<OpaqueOption> setOpaqueOptions(const Options& options, HostedEffect& effect);
-// Every --set ID=VALUE, then every --opaque ID=FILE, on the effect's parameters.
-std::vector<OpaqueOption> applyParameterOptions(HostedEffect& effect, const Options& options);
-
-std::string jsonString(const std::string& text);
-std::string formatNumber(double value);  // shortest text that reads back to the same double
-int64_t parseInteger(const std::string& text, int64_t minimum, int64_t maximum, const std::string& what);
-struct Size { int32_t width = 0, height = 0; };
-Size parseSize(const std::string& text);  // --size WxH, bounded
-// fxhost render --clock "YYYY-MM-DD HH:MM:SS": a local date and time, checked field by field.
-struct LocalClock { int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; };
-LocalClock parseClock(const std::string& text);
+std::vector<OpaqueOption> setOpaqueOptions(const Options& options, HostedEffect& effect, bool warnings = true);
+// Every --set ID=VALUE, then every --opaque ID=FILE, on the effect's parameters. Warns once for each
+// --set value outside the range or list the effect gave the parameter (what `fxhost params` shows);
+// the value is set all the same. `warnings` false: the same options on a second instance, silently.
+std::vector<OpaqueOption> applyParameterOptions(HostedEffect& effect, const Options& options, bool warnings = true);
 
 // Platform glue.
 // How a child process of fxhost ended: its exit code (an exception code when it crashed), whether it
@@ -99,5 +69,26 @@ void setEnvironmentVariable(const char* name, const std::string& value);
 bool libraryExports(const std::string& path, const char* name);
 std::vector<std::string> commandLineArguments(int argc, char** argv);  // UTF-8
 void setBinaryStdio();
+
+// Files as fxhost meets them. A stream is a named pipe or a device (/dev/null, /dev/full): written
+// and read in place, never through a temporary name.
+enum class FileKind { Missing, Regular, Folder, Stream };
+FileKind fileKind(const std::string& path);
+// What makes a regular file the same file however it is named (a link, another spelling of the
+// path); false for a missing file, a folder or a stream.
+struct FileIdentity {
+    uint32_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity& o) const { return volume == o.volume && index == o.index; }
+};
+bool fileIdentity(const std::string& path, FileIdentity& identity);
+// Why a new file cannot be made in the folder of `file` ("the folder out does not exist", ...); ""
+// when it can.
+std::string folderProblem(const std::string& file);
+// The free bytes of the file system that holds `file`'s folder; -1 when unknown.
+int64_t freeBytes(const std::string& file);
+// Ctrl-C (SIGINT under Wine) from then on only sets a flag that the render loop reads.
+void watchInterruptions();
+bool interrupted();
 // The loaded plug-in at `pluginPath` reads `clock` whenever it asks the C runtime for the time.
 void fixPluginClock(const std::string& pluginPath, const LocalClock& clock);

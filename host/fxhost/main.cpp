@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
             return c.run(std::vector<std::string>(args.begin() + 2, args.end()));
         } catch (const FxhostError& e) {
             std::fflush(stdout);
-            std::fprintf(stderr, "fxhost: %s\n", oneLine(e.what()).c_str());
+            if (*e.what()) std::fprintf(stderr, "fxhost: %s\n", oneLine(e.what()).c_str());
             return e.exitCode;
         } catch (const std::exception& e) {
             std::fflush(stdout);

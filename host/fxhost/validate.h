@@ -17,3 +17,24 @@ struct ValidateCheck {
     bool needsConcurrentCalls;                 // skipped for plug-ins that host filter modules
 };
 const std::vector<ValidateCheck>& validateChecks();
+
+// --- what the checks share (validate_checks.cpp) -------------------------------------------------
+[[noreturn]] void fail(const std::string& message);  // throws CheckFailure
+void require(bool condition, const std::string& message);
+std::string guidText(const FxGuid& g);
+
+// The plug-in loaded and registered, with the GUIDs of its effects.
+struct Loaded {
+    TestHost host;
+    std::unique_ptr<PluginLibrary> plugin;
+    std::vector<FxGuid> guids;
+};
+std::unique_ptr<Loaded> load(const std::string& path);
+std::unique_ptr<HostedEffect> start(Loaded& l, const FxGuid& guid);  // created, initialised, parameters made
+void requireCleanReferences(TestHost& host);
+void fillPattern(HostImage& image, int32_t seed);
+std::string sizeText(const ImageSpec& s);
+ImageSpec specOf(int32_t width, int32_t height, int32_t pad = 0, int32_t origin = kTopLeft, int32_t bits = 32);
+
+// The session check (validate_session.cpp).
+std::string checkSession(const std::string& plugin);

@@ -13,7 +13,7 @@
 #include "host/fxhost/validate.h"
 #include "host/utf8.h"
 
-namespace {
+// --- what the checks share (validate.h) ---------------------------------------------------------
 
 [[noreturn]] void fail(const std::string& message) { throw CheckFailure(message); }
 void require(bool condition, const std::string& message) {
@@ -21,12 +21,6 @@ void require(bool condition, const std::string& message) {
 }
 
 std::string guidText(const FxGuid& g) { return formatGuidA(g); }
-
-struct Loaded {
-    TestHost host;
-    std::unique_ptr<PluginLibrary> plugin;
-    std::vector<FxGuid> guids;
-};
 
 std::unique_ptr<Loaded> load(const std::string& path) {
     auto loaded = std::make_unique<Loaded>();
@@ -89,7 +83,7 @@ void renderChecked(Loaded& l, HostedEffect& effect, const ImageSpec& spec, int64
     effect.endFrame();
 }
 
-ImageSpec specOf(int32_t width, int32_t height, int32_t pad = 0, int32_t origin = kTopLeft, int32_t bits = 32) {
+ImageSpec specOf(int32_t width, int32_t height, int32_t pad, int32_t origin, int32_t bits) {
     ImageSpec s;
     s.width = width;
     s.height = height;
@@ -99,6 +93,8 @@ ImageSpec specOf(int32_t width, int32_t height, int32_t pad = 0, int32_t origin 
     s.pitch = pad ? (width * bits / 8 + 3) / 4 * 4 + pad : 0;
     return s;
 }
+
+namespace {
 
 // --- the checks -------------------------------------------------------------------------------
 
@@ -431,6 +427,7 @@ const std::vector<ValidateCheck>& validateChecks() {
         {"parameter-values", "parameter values at, inside and outside their ranges", checkParameterValues, false},
         {"instances", "several instances at once", checkInstances, false},
         {"threads", "several threads at once", checkThreads, true},
+        {"session", "clips of three sizes, previews between frames, two instances, both origins", checkSession, false},
     };
     return checks;
 }

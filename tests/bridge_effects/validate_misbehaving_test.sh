@@ -22,7 +22,7 @@ validate_beside() {
   cp "$korvex" "$(dirname "$korvex")/Korvex.XML" "$1" bridge/
   out=$("$launcher" validate bridge/Korvex.fex); status=$?
   echo "== $(basename "$1")"; echo "$out"
-  grep -Eq '^14 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "$(basename "$1"): no summary"
+  grep -Eq '^15 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "$(basename "$1"): no summary"
   ! grep -q 'crashed' <<<"$out" || fail "$(basename "$1"): a check crashed"
 }
 

@@ -36,7 +36,7 @@ render() {
 validate() {
   out=$(fx validate "$1/Korvex.fex"); status=$?
   echo "== validate $1"; echo "$out"
-  grep -Eq '^14 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "$1: no summary"
+  grep -Eq '^15 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "$1: no summary"
   ! grep -q 'crashed' <<<"$out" || fail "$1: a check crashed"
 }
 # bottom_left FILE: the first frame's bottom-left pixel (blue, green, red, alpha in hex).
@@ -84,7 +84,7 @@ cmp -s upright-top.bgra shift-bottom.bgra || fail "BottomLineFirst: not the bott
 validate good
 [ $status = 0 ] || fail "good: validate exited $status"
 grep -q '^pass  setup .*note: newer.vdf asks for version 12' <<<"$out" || fail "good: the note is not in the setup check"
-[ "$(grep -c '^pass ' <<<"$out")" = 13 ] || fail "good: not every check passed"
+[ "$(grep -c '^pass ' <<<"$out")" = 14 ] || fail "good: not every check passed"
 
 # --- refusing in startProc, beside a damaged descriptor ---------------------------------------
 bridge start refuse_start newer=Damaged

@@ -113,6 +113,66 @@ for bad in "2024-02-30 12:00:00" "2023-02-29 12:00:00" "1969-12-31 23:59:59" "20
   expect_error "--clock" bad.raw render Orlenta.fex 0 --size ${W}x${H} --out bad.raw --clock "$bad"
 done
 
+# A frame-number pattern is bounded: a width that once overflowed fxhost's stack is refused.
+expect_error "--out pattern must hold one %d, %Nd or %0Nd with N up to 10" "f%0100000000d.png" \
+  render invert_test.fex 0 --size ${W}x${H} --in in.raw --out "f%0100000000d.png"
+expect_error "--in pattern must hold one %d" bad.raw render invert_test.fex 0 --size ${W}x${H} --in "f%d%d.png" --out bad.raw
+
+# The output never replaces an input, however it is named: refused before any work, input intact.
+cp in.raw keep.raw
+ln -s keep.raw link.raw
+ln keep.raw hard.raw
+for spelling in keep.raw ./keep.raw "$PWD/../$(basename "$PWD")/keep.raw" link.raw hard.raw; do
+  fx render invert_test.fex 0 --size ${W}x${H} --in keep.raw --out "$spelling" 2>err.txt
+  [ $? = 2 ] && [ "$(wc -l <err.txt)" = 1 ] && grep -q "it is the input keep.raw" err.txt ||
+    fail "--out $spelling over --in keep.raw: $(cat err.txt)"
+  cmp -s keep.raw in.raw || fail "--out $spelling replaced the input"
+done
+
+# One line per failure, before the first frame where it can be known; nothing left behind.
+: >empty.raw
+expect_error "cannot write nofolder/x.raw: the folder nofolder does not exist" nofolder/x.raw \
+  render invert_test.fex 0 --size ${W}x${H} --in in.raw --out nofolder/x.raw
+expect_error "cannot write nofolder/f%02d.png: the folder nofolder does not exist" x.png \
+  render invert_test.fex 0 --size ${W}x${H} --in in.raw --out "nofolder/f%02d.png"
+expect_error "empty.raw holds no frames: the file is empty" bad.raw render invert_test.fex 0 --size ${W}x${H} --in empty.raw --out bad.raw
+expect_error "cannot write /dev/full: no space left on device" bad.raw render invert_test.fex 0 --size ${W}x${H} --in in.raw --out /dev/full
+fx render invert_test.fex 0 --size ${W}x${H} --in in.raw --out - >/dev/full 2>err.txt
+[ $? = 1 ] && [ "$(cat err.txt)" = "fxhost: cannot write standard output: no space left on device" ] ||
+  fail "standard output on a full device: $(cat err.txt)"
+# A read-only folder: by its permissions, or, for root (whom permissions do not stop), a read-only
+# mount where one can be made.
+mkdir ro
+chmod 555 ro
+if [ -w ro ]; then mount -t tmpfs -o ro,size=64k fxhost-test ro 2>/dev/null || rmdir ro; fi
+if [ -d ro ] && [ ! -w ro ]; then
+  expect_error "cannot write ro/x.raw: the folder ro is read-only" ro/x.raw render invert_test.fex 0 --size ${W}x${H} --in in.raw --out ro/x.raw
+  mountpoint -q ro && umount ro
+else
+  echo "skipped: no read-only folder can be made here"
+fi
+# A full file system, where a small one can be mounted: checked before the first frame when the
+# input's length is known, the file of the output's name kept.
+mkdir tiny
+if mount -t tmpfs -o size=16k fxhost-test tiny 2>/dev/null; then
+  echo old >tiny/x.raw
+  fx render invert_test.fex 0 --size 64x48 --frames 20 --out tiny/x.raw 2>err.txt
+  [ $? = 1 ] && grep -q '^fxhost: cannot write tiny/x.raw: no space left on device (.* MB needed, .* MB free)$' err.txt ||
+    fail "full file system: $(cat err.txt)"
+  [ "$(cat tiny/x.raw)" = old ] && [ "$(ls tiny)" = x.raw ] || fail "full file system: $(ls -l tiny)"
+  umount tiny
+else
+  echo "skipped: no small file system can be mounted here"
+fi
+
+# --set outside the range fxhost params shows: one warning, the value set all the same.
+fx render invert_test.fex 0 --size ${W}x${H} --in in.raw --out range.raw --set 1=250 2>err.txt || fail "--set 1=250 exited $?"
+[ "$(grep -c warning err.txt)" = 1 ] &&
+  grep -qF 'fxhost: warning: --set 1=250: 250 is outside the range 0..100, what fxhost params shows for "Strength"; set all the same' err.txt ||
+  fail "--set outside the range: $(cat err.txt)"
+fx render invert_test.fex 0 --size ${W}x${H} --in in.raw --out range.raw --set 1=100 2>err.txt
+! grep -q warning err.txt || fail "--set inside the range warned: $(cat err.txt)"
+
 # A plug-in that keeps a host reference is named on standard error.
 fx render invert_test.fex "Invert Test (leaky)" --size ${W}x${H} --in in.raw --out leak.raw 2>err.txt ||
   fail "leaky render exited $?"
@@ -146,6 +206,11 @@ frame0 --no-sequence
 sequence5 --first-frame 5
 anywhere --no-sequence --first-frame 5
 RUNS
+# Nor does the output replace a settings block the run reads.
+cp zeros.bin block.raw
+fx render bridge/Korvex.fex "$film" --size 64x48 --opaque 0=block.raw --out block.raw 2>err.txt
+[ $? = 2 ] && grep -q 'it is the settings block block.raw' err.txt && cmp -s block.raw zeros.bin ||
+  fail "--out over the settings block: $(cat err.txt)"
 # A block of another size is set all the same, with a warning.
 film_render short.raw --opaque 0=short.bin
 [ "$(cat short.raw.err)" = 'fxhost: warning: --opaque 0=short.bin: 84 bytes expected, 80 given (the effect made "FILTERDATA" 84 bytes long)' ] ||

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# fxhost_validate_test.sh LAUNCHER FXHOST_EXE BROKEN_PLUGIN INVERT_PLUGIN KORVEX ORLENTA FILTER_VDF
+# fxhost_validate_test.sh LAUNCHER FXHOST_EXE BROKEN_PLUGIN INVERT_PLUGIN KORVEX ORLENTA FILTER_VDF TABLE_RESIZED TABLE_CARELESS
 # fxhost validate and bench from a Linux shell, and render of video files through ffmpeg: the
 # shipped plug-ins pass every check, a deliberately broken plug-in is reported (its crash included)
-# without ending the run, and bench prints its figures beside a plain copy.
+# without ending the run, a filter module that keeps a table of the first frame's size fails the
+# session check, and bench prints its figures beside a plain copy.
 set -uo pipefail
 launcher=$(readlink -f "$1")
 export FXHOST_EXE=$(readlink -f "$2")
@@ -15,6 +16,9 @@ cp "$5" "$(dirname "$5")/Korvex.XML" "$7" "$(dirname "$7")/Filter.XML" "$work/br
 cp "$3" "$work/broken_test.fex"
 cp "$4" "$work/invert_test.fex"
 cp "$6" "$work/Orlenta.fex"
+for kind in resized careless; do mkdir "$work/$kind"; cp "$5" "$(dirname "$5")/Korvex.XML" "$work/$kind/"; done
+cp "$8" "$work/resized/"
+cp "$9" "$work/careless/"
 cd "$work"
 
 failures=0
@@ -26,8 +30,10 @@ for plugin in Orlenta.fex bridge/Korvex.fex; do
   out=$(fx validate "$plugin"); status=$?
   echo "$out"
   [ $status = 0 ] || fail "validate $plugin exited $status"
-  grep -Eq '^14 checks: 1[34] passed, 0 failed' <<<"$out" || fail "validate $plugin: summary"
+  grep -Eq '^15 checks: 1[45] passed, 0 failed' <<<"$out" || fail "validate $plugin: summary"
   [ "$(grep -c '^pass ' <<<"$out")" -ge 13 ] || fail "validate $plugin: pass lines"
+  grep -Eq '^pass  session .*3 sizes, both origins, two instances; pictures equal to those of each clip played alone' <<<"$out" ||
+    fail "validate $plugin: the session check"
 done
 out=$(fx validate bridge/Korvex.fex)
 grep -q '^skip  threads .*filter modules' <<<"$out" || fail "validate Korvex: threads not skipped"
@@ -38,11 +44,21 @@ echo "$out"
 grep -q '^FAIL  query-interface .*unknown identifier' <<<"$out" || fail "broken: unknown identifier not reported"
 grep -Eq '^FAIL  sizes .*crashed \(exception 0xC0000005\)' <<<"$out" || fail "broken: the crash not reported"
 grep -q '^pass  exports ' <<<"$out" || fail "broken: exports should pass"
-grep -Eq '^14 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "broken: no summary after the crash"
+grep -Eq '^15 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "broken: no summary after the crash"
 json=$(fx validate broken_test.fex --json)
 grep -q '"name": "sizes", .*"result": "fail", "detail": "the plug-in crashed' <<<"$json" || fail "broken --json: $json"
 fx validate missing.fex >/dev/null 2>&1
 [ $? != 0 ] || fail "validate of a missing file passed"
+
+# A module-wide table across frame sizes: kept from the first frame, the session check reports it
+# (and no other check does); made for each size, every check passes.
+out=$(fx validate resized/Korvex.fex); status=$?
+[ $status = 0 ] && grep -q '^15 checks: 14 passed, 0 failed, 1 skipped' <<<"$out" || fail "resized table: $out"
+out=$(fx validate careless/Korvex.fex); status=$?
+echo "$out"
+[ $status = 1 ] && grep -q '^15 checks: 13 passed, 1 failed, 1 skipped' <<<"$out" &&
+  grep -q '^FAIL  session .*, clip 2 (97x61, bottom origin), frame 0: the picture differs from the same frame played first in a fresh process' <<<"$out" ||
+  fail "careless table: the session check did not report it"
 
 # --- bench -------------------------------------------------------------------------------------
 out=$(fx bench invert_test.fex "Invert Test" --size 64x48 --frames 5); status=$?
