@@ -4,23 +4,15 @@
 # sizes its buffers in startProc passes every check; one that faults, throws or leaves the
 # floating-point state changed fails the checks that reach it, quoting the bridge's error line;
 # validate itself never crashes and always ends with its summary.
-set -uo pipefail
-launcher=$(readlink -f "$1")
-export FXHOST_EXE=$(readlink -f "$2")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/../host/fxhost_script.sh"
 korvex=$(readlink -f "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # validate_beside MODULE: runs validate on a bridge with only MODULE beside it; sets $out and $status.
 validate_beside() {
   rm -rf bridge && mkdir bridge
   cp "$korvex" "$(dirname "$korvex")/Korvex.XML" "$1" bridge/
-  out=$("$launcher" validate bridge/Korvex.fex); status=$?
+  out=$(fx validate bridge/Korvex.fex); status=$?
   echo "== $(basename "$1")"; echo "$out"
   grep -Eq '^15 checks: [0-9]+ passed, [0-9]+ failed' <<<"$out" || fail "$(basename "$1"): no summary"
   ! grep -q 'crashed' <<<"$out" || fail "$(basename "$1"): a check crashed"
@@ -51,5 +43,4 @@ expect_quoted "$8" "floating point" \
 # A module whose entry point crashes is left out; the fault is reported all the same.
 expect_quoted "$4" "entry point" '**** ERROR **** VDF-ModuleInit: '
 
-[ $failures = 0 ] && echo "validate reported every misbehaving module"
-exit $((failures > 0))
+finish "validate reported every misbehaving module"

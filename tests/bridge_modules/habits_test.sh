@@ -5,19 +5,10 @@
 # validate. The well-behaved ones are listed, render their pictures and pass every check; a module
 # built for a newer interface is noted; a damaged descriptor is reported with its file and reason;
 # each refusing one passes its frames through and is reported by name with its message.
-set -uo pipefail
-launcher=$(readlink -f "$1")
-export FXHOST_EXE=$(readlink -f "$2")
+. "$(dirname "$0")/../host/fxhost_script.sh"
 korvex=$(readlink -f "$3")
 habits=$(readlink -f "$4")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-fx() { "$launcher" "$@"; }
 
 # bridge FOLDER MODULE...: the bridge and its descriptor with the habit modules named (KIND or KIND=NAME).
 bridge() {
@@ -117,5 +108,4 @@ grep -q '^pass  setup ' <<<"$out" || fail "run: the setup check should pass"
 grep "^FAIL  sizes " <<<"$out" | grep -Eq 'VDF-RunProc-E:F=[0-9]+ - W=1 - Filter="Habit refuses frames" - M=cannot filter frame [0-9]+: 1x1 is not a size it takes"' ||
   fail "run: the sizes check does not quote the expanded message"
 
-[ $failures = 0 ] && echo "every habit module rendered and reported as it should"
-exit $((failures > 0))
+finish "every habit module rendered and reported as it should"

@@ -13,7 +13,6 @@ cp "$7" "$work/resized/"
 cp "$8" "$work/careless/"
 cd "$work"
 
-fx() { "$launcher" "$@"; }
 clip() {  # clip NAME WxH FRAMES: a raw test clip
   ffmpeg -nostdin -v error -f lavfi -i "testsrc=size=$2:rate=25" -frames:v "$3" -f rawvideo -pix_fmt bgra "$1"
 }

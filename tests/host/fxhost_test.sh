@@ -4,24 +4,14 @@
 # render of raw and PNG frames read back by ffmpeg, and the errors for bad input; the warnings about
 # settings blocks, on the old-film filter through the bridge; and on the overlay (Orlenta.fex),
 # render with a fixed clock.
-set -uo pipefail
-launcher=$(readlink -f "$1")
-export FXHOST_EXE=$(readlink -f "$2")
+. "$(dirname "$0")/fxhost_script.sh"
 plugin=$(readlink -f "$3")
 korvex=$(readlink -f "$4")
 filter=$(readlink -f "$5")
 overlay=$(readlink -f "$6")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$plugin" invert_test.fex   # a relative path, as a user types it
 cp "$overlay" Orlenta.fex
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-fx() { "$launcher" "$@"; }
 
 # --- list and params -------------------------------------------------------------------------
 out=$(fx list invert_test.fex) || fail "list exited $?"
@@ -217,8 +207,5 @@ film_render short.raw --opaque 0=short.bin
   fail "short block: $(cat short.raw.err)"
 ! cmp -s default-sequence.raw short.raw || fail "the short block made no difference"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "fxhost: all command-line checks passed"
+[ $failures = 0 ] || echo "$failures failure(s)" >&2
+finish "fxhost: all command-line checks passed"

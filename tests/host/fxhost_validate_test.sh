@@ -4,12 +4,7 @@
 # shipped plug-ins pass every check, a deliberately broken plug-in is reported (its crash included)
 # without ending the run, a filter module that keeps a table of the first frame's size fails the
 # session check, and bench prints its figures beside a plain copy.
-set -uo pipefail
-launcher=$(readlink -f "$1")
-export FXHOST_EXE=$(readlink -f "$2")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/fxhost_script.sh"
 # The bridge with the old-film module beside it, and nothing else (the build folder holds test modules).
 mkdir "$work/bridge"
 cp "$5" "$(dirname "$5")/Korvex.XML" "$7" "$(dirname "$7")/Filter.XML" "$work/bridge/"
@@ -20,10 +15,6 @@ for kind in resized careless; do mkdir "$work/$kind"; cp "$5" "$(dirname "$5")/K
 cp "$8" "$work/resized/"
 cp "$9" "$work/careless/"
 cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-fx() { "$launcher" "$@"; }
 
 # --- validate ----------------------------------------------------------------------------------
 for plugin in Orlenta.fex bridge/Korvex.fex; do
@@ -104,5 +95,4 @@ fx render invert_test.fex 0 --in missing.mp4 --out x.mp4 2>/dev/null
 fx render broken_test.fex 0 --in in.mkv --out y.mp4 2>/dev/null
 [ $? != 0 ] && [ ! -e y.mp4 ] && [ -z "$(ls -A . | grep part)" ] || fail "a failed render should leave no output"
 
-[ $failures = 0 ] && echo "all fxhost validate, bench and video checks passed"
-exit $((failures > 0))
+finish "all fxhost validate, bench and video checks passed"
