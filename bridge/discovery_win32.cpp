@@ -18,6 +18,7 @@
 #include "bridge/module_registry.h"
 #include "bridge/name_guid.h"
 #include "bridge/vdub_host.h"
+#include "foundation/win_paths.h"
 
 // {3F8E5A21-6C4D-4B9E-A7D2-1E0C9B6F4A53}
 const FxGuid kInternalModuleFallbackGuid = {0x3F8E5A21, 0x6C4D, 0x4B9E, {0xA7, 0xD2, 0x1E, 0x0C, 0x9B, 0x6F, 0x4A, 0x53}};
@@ -264,10 +265,8 @@ BOOL CALLBACK discoverThisLibrary(PINIT_ONCE, PVOID, PVOID*) {
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&discoverThisLibrary), &self))
         return TRUE;
-    std::wstring path(32768, L'\0');
-    const DWORD n = GetModuleFileNameW(self, path.data(), DWORD(path.size()));
-    if (n == 0 || n >= path.size()) return TRUE;
-    path.resize(n);
+    const std::wstring path = moduleFilePath(self);
+    if (path.empty()) return TRUE;
     try {
         runDiscovery(self, path);
     } catch (...) {

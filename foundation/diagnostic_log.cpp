@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "foundation/win_paths.h"
 #else
 #include <chrono>
 #include <ctime>
@@ -25,14 +27,7 @@ std::wstring DiagnosticLog::placeLog(const std::wstring& name, const std::wstrin
 namespace {
 
 #ifdef _WIN32
-constexpr size_t kLongestPath = 32767;  // characters of the longest path Windows takes
-
-std::wstring hostProgramPath() {
-    wchar_t buf[kLongestPath + 1];
-    DWORD n = GetModuleFileNameW(nullptr, buf, DWORD(sizeof buf / sizeof buf[0]));
-    if (n == 0 || n >= sizeof buf / sizeof buf[0]) return std::wstring();
-    return std::wstring(buf, n);
-}
+std::wstring hostProgramPath() { return moduleFilePath(nullptr); }
 FILE* openLog(const std::wstring& path, bool append) { return _wfopen(path.c_str(), append ? L"a" : L"w"); }
 LogClock localClock() {
     SYSTEMTIME t;

@@ -3,21 +3,15 @@
 
 #include <vector>
 
+#include "foundation/win_paths.h"
 #include "host/host_objects.h"
 #include "host/test_host.h"
 #include "host/utf8.h"
 
-namespace {
-constexpr size_t kLongestPath = 32767;  // characters of the longest path Windows takes
-}  // namespace
-
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string& error) {
     // The file the caller named, relative to the current folder: a bare name would otherwise be
     // looked for in the program's own folder first.
-    std::wstring named = fromUtf8(path);
-    std::vector<wchar_t> full(kLongestPath + 1);
-    DWORD length = GetFullPathNameW(named.c_str(), DWORD(full.size()), full.data(), nullptr);
-    std::wstring wide = length > 0 && length < full.size() ? std::wstring(full.data(), length) : named;
+    const std::wstring wide = fullPathOf(fromUtf8(path));
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         error = "no such file: " + path;

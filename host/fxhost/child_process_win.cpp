@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/win_paths.h"
 #include "host/fxhost/fxhost.h"
 #include "host/utf8.h"
 
@@ -43,9 +44,8 @@ void prepareChildProcess() {
 
 ChildResult runSelf(const std::vector<std::string>& args, unsigned timeoutMs) {
     ChildResult result;
-    wchar_t self[32768];
-    DWORD length = GetModuleFileNameW(nullptr, self, 32768);
-    if (length == 0 || length >= 32768) {
+    const std::wstring self = moduleFilePath(nullptr);
+    if (self.empty()) {
         result.output = "cannot find fxhost's own program file";
         return result;
     }
@@ -69,7 +69,7 @@ ChildResult runSelf(const std::vector<std::string>& args, unsigned timeoutMs) {
     PROCESS_INFORMATION process{};
     std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
     mutableLine.push_back(0);
-    BOOL started = CreateProcessW(self, mutableLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+    BOOL started = CreateProcessW(self.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                   &startup, &process);
     CloseHandle(writeEnd);
     if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);

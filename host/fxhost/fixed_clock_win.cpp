@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/win_paths.h"
 #include "host/fxhost/fxhost.h"
 #include "host/host_objects.h"
 #include "host/utf8.h"
@@ -129,10 +130,7 @@ void fixPluginClock(const std::string& pluginPath, const LocalClock& clock) {
     if (t.tm_hour != clock.hour || t.tm_min != clock.minute || t.tm_mday != clock.day)
         throw FxhostError("--clock: that local time does not exist in this computer's time zone", 2);
     g_fixed = when;
-    std::vector<wchar_t> full(32768);
-    std::wstring named = fromUtf8(pluginPath);
-    DWORD length = GetFullPathNameW(named.c_str(), DWORD(full.size()), full.data(), nullptr);
-    HMODULE module = GetModuleHandleW(length > 0 && length < full.size() ? full.data() : named.c_str());
+    HMODULE module = GetModuleHandleW(fullPathOf(fromUtf8(pluginPath)).c_str());
     if (!module) throw FxhostError("--clock: " + pluginPath + " is not loaded");
     patchImports(module);
 }
