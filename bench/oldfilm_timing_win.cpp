@@ -53,17 +53,16 @@ int main(int argc, char** argv) {
             BandWorker* second = threads > 1 ? &worker : nullptr;
             std::vector<double> runMs, copyMs;
             for (int f = 0; f <= frames; ++f) {  // frame 0 warms up
-                const double run = msOf([&] {
-                    renderOldFilm(film, src.data(), 4 * w, dst.data(), 4 * w, w, h, settings, second);
-                });
+                const double run =
+                    msOf([&] { renderOldFilm(film, src.data(), 4 * w, dst.data(), 4 * w, w, h, settings, second); });
                 const double copied = msOf([&] { std::memcpy(copy.data(), src.data(), src.size() * 4); });
                 if (f == 0) continue;
                 runMs.push_back(run);
                 copyMs.push_back(copied);
             }
             const double run = median(runMs), copied = median(copyMs);
-            const double fastest = *std::min_element(runMs.begin(), runMs.end()) /
-                                   *std::min_element(copyMs.begin(), copyMs.end());
+            const double fastest =
+                *std::min_element(runMs.begin(), runMs.end()) / *std::min_element(copyMs.begin(), copyMs.end());
             std::printf("%dx%d threads %d: copy %.3f ms, run %.3f ms, ratio %.2f, fastest ratio %.2f, kernels %s\n", w,
                         h, threads, copied, run, run / copied, fastest, instructionSetName(kernelInstructionSet()));
             std::fflush(stdout);

@@ -105,7 +105,8 @@ void DescriptorCallbacks::foundNode(const std::wstring& name, const std::wstring
             }
             break;
         case State::InDescriptor:
-            if (name == L"Property") module_->descriptor.guidText = L"{" + attributeValue(attributes, L"subguid") + L"}";
+            if (name == L"Property")
+                module_->descriptor.guidText = L"{" + attributeValue(attributes, L"subguid") + L"}";
             else if (name == L"VDUB") state_ = State::InVdub;
             break;
         case State::InVdub:
@@ -113,8 +114,7 @@ void DescriptorCallbacks::foundNode(const std::wstring& name, const std::wstring
             else if (name == L"StudioUI") state_ = State::InStudioUI;
             else if (name == L"LiquidUI") state_ = State::InLiquidUI;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -127,7 +127,7 @@ void DescriptorCallbacks::endNode(const std::wstring& name, const std::wstring& 
 void DescriptorCallbacks::foundElement(const std::wstring& name, const std::wstring& value,
                                        const std::wstring& attributes) {
     bridgeLog().Write(0, L"foundElement - name:%ls - value: %ls - attributes:%ls", name.c_str(), value.c_str(),
-                attributes.c_str());
+                      attributes.c_str());
     if (state_ == State::Outside && name == L"EffectDescriptor") rootRead_ = true;  // a root with nothing to say
     switch (state_) {
         case State::InVdub:
@@ -138,7 +138,8 @@ void DescriptorCallbacks::foundElement(const std::wstring& name, const std::wstr
                 else if (t == L"LiquidUI") module_->descriptor.uiVariant = UIVariant::LiquidUI;
             }
             // A section element without children opens its section until VDUB ends.
-            else if (name == L"Compatibility") state_ = State::InCompatibility;
+            else if (name == L"Compatibility")
+                state_ = State::InCompatibility;
             else if (name == L"StudioUI") state_ = State::InStudioUI;
             else if (name == L"LiquidUI") state_ = State::InLiquidUI;
             break;
@@ -150,13 +151,11 @@ void DescriptorCallbacks::foundElement(const std::wstring& name, const std::wstr
         case State::InLiquidUI:
             if (name == L"Param") param(attributes);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
-void DescriptorCallbacks::setting(const std::wstring& name, const std::wstring& value,
-                                  const std::wstring& attributes) {
+void DescriptorCallbacks::setting(const std::wstring& name, const std::wstring& value, const std::wstring& attributes) {
     EffectSettings& s = module_->descriptor.settings;
     for (const SettingRow& row : kSettingRows) {
         if (row.shortName != nullptr && name == row.shortName) {

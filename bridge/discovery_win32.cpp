@@ -21,7 +21,8 @@
 #include "foundation/win_paths.h"
 
 // {3F8E5A21-6C4D-4B9E-A7D2-1E0C9B6F4A53}
-const FxGuid kInternalModuleFallbackGuid = {0x3F8E5A21, 0x6C4D, 0x4B9E, {0xA7, 0xD2, 0x1E, 0x0C, 0x9B, 0x6F, 0x4A, 0x53}};
+const FxGuid kInternalModuleFallbackGuid = {
+    0x3F8E5A21, 0x6C4D, 0x4B9E, {0xA7, 0xD2, 0x1E, 0x0C, 0x9B, 0x6F, 0x4A, 0x53}};
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr const char* kEntryPointName = "VirtualdubFilterModuleInit2";
 // Paths must fit the platform's classic buffer of 260 characters, terminator included.
 constexpr size_t kPathBufferChars = 260;
 constexpr const wchar_t* kDashes = L"   ----------------------------------";
-
 
 bool fitsPathBuffer(const std::wstring& path) { return path.size() < kPathBufferChars; }
 
@@ -69,7 +69,8 @@ bool callEntryPoint(VDubModuleInstance& record, const std::wstring& name, int& r
 // modules work here; one that needs more refuses when it starts), and said so once.
 void noteNewerInterface(const VDubModuleInstance& record, const std::wstring& name) {
     if (record.compatibleVersion <= kVDFilterVersion) return;
-    bridgeLog().Write(0, L"%ls%ls asks for version %d of the filter interface or later; this bridge offers version %d "
+    bridgeLog().Write(0,
+                      L"%ls%ls asks for version %d of the filter interface or later; this bridge offers version %d "
                       L"and offers its filters all the same",
                       kPluginNoteMarkW, name.c_str(), record.compatibleVersion, kVDFilterVersion);
 }
@@ -155,10 +156,12 @@ void describeFilter(VDubModuleInstance& record, const FilterIdentity& id, const 
         bridgeLog().Write(0, L"%ls%ls cannot be read (%ls): \"%ls\" is offered without it - %ls", kDescriptorErrorMarkW,
                           file.c_str(), reading.problem.c_str(), filter.c_str(), id.descriptorPath.c_str());
     else if (!record.descriptor.guidText.empty())
-        bridgeLog().Write(0, L"%ls%ls: \"%.40ls\" in its Property element is not a GUID; \"%ls\" is offered under the GUID "
-                          L"of its file name - %ls",
-                          kDescriptorErrorMarkW, file.c_str(), record.descriptor.guidText.c_str(), filter.c_str(),
-                          id.descriptorPath.c_str());
+        bridgeLog().Write(
+            0,
+            L"%ls%ls: \"%.40ls\" in its Property element is not a GUID; \"%ls\" is offered under the GUID "
+            L"of its file name - %ls",
+            kDescriptorErrorMarkW, file.c_str(), record.descriptor.guidText.c_str(), filter.c_str(),
+            id.descriptorPath.c_str());
 }
 
 void appendToRegistry(std::unique_ptr<VDubModuleInstance> first) {
@@ -234,8 +237,8 @@ int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     for (size_t i = 0; i < filters.size(); ++i) {
         const FilterDefinition& def = filters[i]->definition.def;
         filters[i]->compatibleVersion = record->compatibleVersion;
-        filters[i]->keepsSourceAlpha =
-            def.private_data != nullptr && static_cast<const InternalFilterHosting*>(def.private_data)->keepsSourceAlpha;
+        filters[i]->keepsSourceAlpha = def.private_data != nullptr &&
+                                       static_cast<const InternalFilterHosting*>(def.private_data)->keepsSourceAlpha;
         describeFilter(*filters[i], ids[i], kInternalGuidLines);
     }
     appendToRegistry(std::move(record));

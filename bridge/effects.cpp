@@ -23,7 +23,8 @@ FilterContext::FilterContext(VDubModuleInstance* m) : module(m) {
     data.reset(new uint8_t[size_t(dataSize) + 1]());  // never a null block, even for size 0
     const EffectDescriptor& d = m->descriptor;
     if (d.initialData && d.initialDataSize > 0)
-        std::memcpy(data.get(), d.initialData.get(), size_t(d.initialDataSize < dataSize ? d.initialDataSize : dataSize));
+        std::memcpy(data.get(), d.initialData.get(),
+                    size_t(d.initialDataSize < dataSize ? d.initialDataSize : dataSize));
     activationRecord.filter_data = data.get();
 }
 
@@ -117,4 +118,3 @@ int32_t BaseUI::EndSequence(void*, void*) {
     endStartedFilter(*context_, instanceNumber_);
     return kFxOk;
 }
-

@@ -14,7 +14,6 @@ namespace {
 constexpr int32_t kLogLevelId = 999;
 constexpr int32_t kFilterDataId = 0;
 
-
 // The "Logfile" value as a level: truncated toward zero, and kept within 32 bits.
 int32_t levelOf(double x) {
     if (!(x > 0)) return 0;
@@ -73,7 +72,8 @@ void BaseUI::readLogLevel(IFxParamSet* set, bool onlyRaise) {
 
 void BaseUI::logReadParams(const wchar_t* line) {
     const FilterStateInfo si = context_ ? context_->stateInfo : FilterStateInfo{};
-    bridgeLog().Write(instanceNumber_, line, si.lCurrentFrame, si.lCurrentSourceFrame, context_ ? context_->srcBitmap.w : 0);
+    bridgeLog().Write(instanceNumber_, line, si.lCurrentFrame, si.lCurrentSourceFrame,
+                      context_ ? context_->srcBitmap.w : 0);
     bridgeLog().DumpData(instanceNumber_, filterData(), filterDataSize());
 }
 
@@ -129,8 +129,9 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     // A filter without a dialog, or whose dialog did not return, counts as cancelled.
     int r = 1;
     if (def.configProc)
-        callFilter(c, n, [&] { r = def.configProc(c.activation, filterFunctions(), owner); }, L"VDF-Dialog-E:Filter=%ls",
-                   module_->descriptorPath.c_str());
+        callFilter(
+            c, n, [&] { r = def.configProc(c.activation, filterFunctions(), owner); }, L"VDF-Dialog-E:Filter=%ls",
+            module_->descriptorPath.c_str());
     bridgeLog().Write(n, L"VDF-Dialog_After:Filter=%ls", module_->descriptorPath.c_str());
     bridgeLog().DumpData(n, data, c.dataSize);
     if (r != 0) return false;
@@ -175,7 +176,8 @@ int32_t StudioUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factor
 int32_t StudioUI::ReadParams(IFxParamSet* set, bool highRes) {
     logBanner(0, L"ReadParams");
     ReaderValues values(set);
-    applyTypedMappings(module_->descriptor.params, UIVariant::StudioUI, highRes, values, filterData(), filterDataSize());
+    applyTypedMappings(module_->descriptor.params, UIVariant::StudioUI, highRes, values, filterData(),
+                       filterDataSize());
     readLogLevel(set, false);
     logReadParams(L"STUDIOUI-RTFX_Process-Readparams:FrameCnt=%d - FrameSrc:%d - Width=%d");
     return kFxOk;
@@ -197,7 +199,8 @@ int32_t LiquidUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factor
 int32_t LiquidUI::ReadParams(IFxParamSet* set, bool highRes) {
     logBanner(0, L"ReadParams");
     ReaderValues values(set);
-    applyTypedMappings(module_->descriptor.params, UIVariant::LiquidUI, highRes, values, filterData(), filterDataSize());
+    applyTypedMappings(module_->descriptor.params, UIVariant::LiquidUI, highRes, values, filterData(),
+                       filterDataSize());
     readLogLevel(set, true);
     logReadParams(L"LiquidUI-RTFX_Process-Readparams:FrameCnt=%d - FrameSrc:%d - Width=%d");
     return kFxOk;

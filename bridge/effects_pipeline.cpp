@@ -53,8 +53,8 @@ bool turnSourceIfAsked(FilterContext& c, const FrameImages& f) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    turnRows(static_cast<const uint8_t*>(f.sourceShape.buffer), f.sourceShape.pitch, c.turnedSource.data(), f.sourceShape.pitch, f.sourceShape.width * 4,
-             f.sourceShape.height);
+    turnRows(static_cast<const uint8_t*>(f.sourceShape.buffer), f.sourceShape.pitch, c.turnedSource.data(),
+             f.sourceShape.pitch, f.sourceShape.width * 4, f.sourceShape.height);
     c.sourceTurned = true;
     c.srcBitmap.data = c.turnedSource.data();
     if (!separateMode(c)) c.dstBitmap.data = c.turnedSource.data();
@@ -78,7 +78,8 @@ void describe(VFBitmap& b, void* data, const ImageShape& shape, int32_t pitch) {
 // The filter's two bitmaps over the host's buffers, and the clip rectangle.
 void fillBitmaps(FilterContext& c, const FrameImages& f, int number) {
     const bool separate = separateMode(c);
-    int32_t dstPitch = separate ? f.destinationShape.pitch : f.sourceShape.pitch;  // in place, the filter's output is the source buffer
+    int32_t dstPitch = separate ? f.destinationShape.pitch
+                                : f.sourceShape.pitch;  // in place, the filter's output is the source buffer
     if (c.module->descriptor.settings.ForceSameSrcDstSize != 0) {
         dstPitch = f.sourceShape.pitch;
         bridgeLog().Write(number, L"Process: *** ForceSameSrcDstSize: SRC-picth=%d - DST-pitch=%d", f.sourceShape.pitch,
@@ -86,7 +87,8 @@ void fillBitmaps(FilterContext& c, const FrameImages& f, int number) {
     }
     void* source = sourceView(c, f);
     describe(c.srcBitmap, source, f.sourceShape, f.sourceShape.pitch);
-    describe(c.dstBitmap, separate ? const_cast<void*>(f.destinationShape.buffer) : source, f.destinationShape, dstPitch);
+    describe(c.dstBitmap, separate ? const_cast<void*>(f.destinationShape.buffer) : source, f.destinationShape,
+             dstPitch);
     FilterActivation& fa = *c.activation;
     fa.x1 = 0;
     fa.y1 = 0;
@@ -118,7 +120,8 @@ bool writesSourceAlpha(const VDubModuleInstance& module) {
 void writeBack(FilterContext& c, const FrameImages& f, int number) {
     if (!separateMode(c)) {
         if (c.sourceTurned)  // the filter worked in the turned copy: back into the source, the right way up
-            turnRows(c.turnedSource.data(), f.sourceShape.pitch, static_cast<uint8_t*>(const_cast<void*>(f.sourceShape.buffer)), f.sourceShape.pitch,
+            turnRows(c.turnedSource.data(), f.sourceShape.pitch,
+                     static_cast<uint8_t*>(const_cast<void*>(f.sourceShape.buffer)), f.sourceShape.pitch,
                      f.sourceShape.width * 4, f.sourceShape.height);
         f.source->CopyTo(f.destination, kFxCopyPixels);
         f.destination->Commit();
@@ -136,9 +139,11 @@ void writeBack(FilterContext& c, const FrameImages& f, int number) {
     }
     const bool turnOver = c.sourceTurned ? f.destinationOrigin != kBottomLeft : f.sourceOrigin != f.destinationOrigin;
     if (turnOver)
-        flipWithSourceAlpha(src, f.sourceShape.pitch, dst, f.destinationShape.pitch, f.sourceShape.width, f.sourceShape.height);
+        flipWithSourceAlpha(src, f.sourceShape.pitch, dst, f.destinationShape.pitch, f.sourceShape.width,
+                            f.sourceShape.height);
     else if (!writesSourceAlpha(*c.module))
-        carrySourceAlpha(src, f.sourceShape.pitch, dst, f.destinationShape.pitch, f.sourceShape.width, f.sourceShape.height);
+        carrySourceAlpha(src, f.sourceShape.pitch, dst, f.destinationShape.pitch, f.sourceShape.width,
+                         f.sourceShape.height);
 }
 
 void passThrough(IFxImage* source, IFxImage* destination) { source->CopyTo(destination, kFxCopyPixels); }
@@ -220,8 +225,8 @@ int32_t BaseUI::Process(IFxImageRef* output, const FxInputList* inputs, IFxParam
         return kFxOk;
     }
     FilterContext& c = *context_;
-    const FrameImages f{source, destination, shapeOf(source), shapeOf(destination), source->GetOrigin(),
-                        destination->GetOrigin()};
+    const FrameImages f{
+        source, destination, shapeOf(source), shapeOf(destination), source->GetOrigin(), destination->GetOrigin()};
     const int32_t frame = settings ? settings->GetCurrentFrm() : 0;
     const FrameDecision decision = decideFrame(c.events, this->settings(), f.sourceShape.width, frame);
     if (decision.sequenceBegins) c.faultLogged = false;
@@ -229,11 +234,11 @@ int32_t BaseUI::Process(IFxImageRef* output, const FxInputList* inputs, IFxParam
     c.sourceTurned = false;
     fillBitmaps(c, f, instanceNumber_);
     fillTiming(c, set, frame, instanceNumber_);
-    const bool filterable = checkTransfer(f.sourceShape, f.destinationShape, this->settings().ForceSameSrcDstSize != 0) == TransferCheck::Ok;
+    const bool filterable = checkTransfer(f.sourceShape, f.destinationShape,
+                                          this->settings().ForceSameSrcDstSize != 0) == TransferCheck::Ok;
     if (decision.run && filterable && turnSourceIfAsked(c, f) && runFilterProcedures(decision, f, set, settings))
         writeBack(c, f, instanceNumber_);
-    else
-        passThrough(source, destination);
+    else passThrough(source, destination);
     bridgeLog().Write(instanceNumber_, kLogStars);
     return kFxOk;
 }

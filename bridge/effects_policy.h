@@ -15,12 +15,12 @@ struct PipelineEvents {
 
 // What one frame does with the filter.
 struct FrameDecision {
-    bool highRes = false;  // the source is more than 360 pixels wide
+    bool highRes = false;         // the source is more than 360 pixels wide
     bool sequenceBegins = false;  // a sequence begin is handled in this frame
-    bool doInit = false;   // deinitProc then initProc
-    bool doRead = false;   // copy the host parameters into the filter's data
-    bool doStart = false;  // endProc (when started) then startProc
-    bool run = false;      // false: the frame is passed through and no filter procedure is called
+    bool doInit = false;          // deinitProc then initProc
+    bool doRead = false;          // copy the host parameters into the filter's data
+    bool doStart = false;         // endProc (when started) then startProc
+    bool run = false;             // false: the frame is passed through and no filter procedure is called
 };
 
 inline constexpr uint32_t kHighResWidthLimit = 360;

@@ -10,7 +10,9 @@ BitmapFormat formatOf(const VFBitmap& b) { return BitmapFormat{b.w, b.h, b.depth
 
 }  // namespace
 
-FilterFormat currentFormat(const FilterContext& c) { return FilterFormat{formatOf(c.srcBitmap), formatOf(c.dstBitmap)}; }
+FilterFormat currentFormat(const FilterContext& c) {
+    return FilterFormat{formatOf(c.srcBitmap), formatOf(c.dstBitmap)};
+}
 
 bool callInitProc(FilterContext& c, int n) {
     const FilterDefinition& def = c.definition();
@@ -18,7 +20,8 @@ bool callInitProc(FilterContext& c, int n) {
     bridgeLog().Write(n, L"VDF-InitProc_B");
     dumpData(c, n);
     int r = 0;
-    const bool returned = callFilter(c, n, [&] { r = def.initProc(c.activation, filterFunctions()); }, L"InitProc");
+    const bool returned = callFilter(
+        c, n, [&] { r = def.initProc(c.activation, filterFunctions()); }, L"InitProc");
     if (returned) bridgeLog().Write(n, L"VDF-InitProc_E: %d", r);
     dumpData(c, n);
     return returned;
@@ -28,7 +31,8 @@ bool callDeinitProc(FilterContext& c, int n) {
     const FilterDefinition& def = c.definition();
     if (!def.deinitProc) return true;
     bridgeLog().Write(n, L"DeInitProc");
-    return callFilter(c, n, [&] { def.deinitProc(c.activation, filterFunctions()); }, L"DeInitProc");
+    return callFilter(
+        c, n, [&] { def.deinitProc(c.activation, filterFunctions()); }, L"DeInitProc");
 }
 
 bool startFilter(FilterContext& c, int n) {
@@ -39,8 +43,9 @@ bool startFilter(FilterContext& c, int n) {
                       c.srcBitmap.w);
     dumpData(c, n);
     int r = 0;
-    if (!callFilter(c, n, [&] { r = def.startProc(c.activation, filterFunctions()); }, L"VDF-StartProc-E:F=%d - W=%d",
-                    si.lCurrentSourceFrame, c.srcBitmap.w))
+    if (!callFilter(
+            c, n, [&] { r = def.startProc(c.activation, filterFunctions()); }, L"VDF-StartProc-E:F=%d - W=%d",
+            si.lCurrentSourceFrame, c.srcBitmap.w))
         return false;
     c.sequenceStarted = true;
     c.startedFormat = currentFormat(c);
@@ -54,8 +59,9 @@ bool endProcDue(const FilterContext& c) { return c.sequenceStarted && c.definiti
 void callEndProc(FilterContext& c, int n) {
     if (!endProcDue(c)) return;
     const FilterDefinition& def = c.definition();
-    callFilter(c, n, [&] { def.endProc(c.activation, filterFunctions()); }, L"VDF-EndProc-E:F=%d - W=%d",
-               c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
+    callFilter(
+        c, n, [&] { def.endProc(c.activation, filterFunctions()); }, L"VDF-EndProc-E:F=%d - W=%d",
+        c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
     c.sequenceStarted = false;
 }
 
@@ -68,9 +74,9 @@ void endStartedFilter(FilterContext& c, int n) {
 bool callParamProc(FilterContext& c, int n) {
     const FilterDefinition& def = c.definition();
     long flags = 1;
-    const bool returned =
-        !def.paramProc ||
-        callFilter(c, n, [&] { flags = def.paramProc(c.activation, filterFunctions()); }, L"VDF-paramProc-E");
+    const bool returned = !def.paramProc || callFilter(
+                                                c, n, [&] { flags = def.paramProc(c.activation, filterFunctions()); },
+                                                L"VDF-paramProc-E");
     c.paramFlags = returned ? uint32_t(flags) : kWritesSeparateOutput;
     return returned;
 }
@@ -80,8 +86,9 @@ bool runFilter(FilterContext& c, int n) {
     if (!def.runProc) return true;
     const int32_t f = c.stateInfo.lCurrentSourceFrame;
     int r = 0;
-    if (!callFilter(c, n, [&] { r = def.runProc(c.activation, filterFunctions()); }, L"VDF-RunProc-E:F=%d - W=%d", f,
-                    c.srcBitmap.w))
+    if (!callFilter(
+            c, n, [&] { r = def.runProc(c.activation, filterFunctions()); }, L"VDF-RunProc-E:F=%d - W=%d", f,
+            c.srcBitmap.w))
         return false;
     bridgeLog().Write(n, L"VDF-RunProc-E:F=%d - W=%d - R=%d ", f, c.srcBitmap.w, r);
     return true;

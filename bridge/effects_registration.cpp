@@ -41,9 +41,18 @@ IFxEffect* createEffectFor(VDubModuleInstance* module) {
     BaseUI* effect = nullptr;
     const wchar_t* kind = nullptr;
     switch (module->descriptor.uiVariant) {
-        case UIVariant::CustomUI: effect = new CustomUI(module); kind = L"CustomUI"; break;
-        case UIVariant::StudioUI: effect = new StudioUI(module); kind = L"StudioUI"; break;
-        case UIVariant::LiquidUI: effect = new LiquidUI(module); kind = L"LiquidUI"; break;
+        case UIVariant::CustomUI:
+            effect = new CustomUI(module);
+            kind = L"CustomUI";
+            break;
+        case UIVariant::StudioUI:
+            effect = new StudioUI(module);
+            kind = L"StudioUI";
+            break;
+        case UIVariant::LiquidUI:
+            effect = new LiquidUI(module);
+            kind = L"LiquidUI";
+            break;
         default: return nullptr;
     }
     bridgeLog().Write(0, L"createEffect: %ls: %ls", kind, module->descriptorPath.c_str());

@@ -70,8 +70,7 @@ void swapRowsMerging(const uint8_t* srcT, const uint8_t* srcB, uint8_t* dstT, ui
 
 void carrySourceAlpha(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t width,
                       int32_t height) {
-    for (int32_t y = 0; y < height; ++y)
-        mergeRow(src + int64_t(y) * srcPitch, dst + int64_t(y) * dstPitch, width);
+    for (int32_t y = 0; y < height; ++y) mergeRow(src + int64_t(y) * srcPitch, dst + int64_t(y) * dstPitch, width);
 }
 
 void flipWithSourceAlpha(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t width,

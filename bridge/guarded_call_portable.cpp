@@ -33,8 +33,7 @@ bool runGuarded(GuardedBody body, void* context, GuardOutcome& outcome) {
         outcome.text = e.what();
     } catch (const std::exception& e) {
         outcome.text = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     --tGuardDepth;
     outcome.faulted = true;
     return false;

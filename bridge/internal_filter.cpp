@@ -42,8 +42,8 @@ int VDCALL rgbAdjustRun(const FilterActivation* fa, const FilterFunctions*) {
     const VBitmap& dst = *fa->dst;
     const int width = src.w < dst.w ? src.w : dst.w;
     const int height = src.h < dst.h ? src.h : dst.h;
-    rgbAdjustPixels(static_cast<const uint8_t*>(src.data), src.pitch, static_cast<uint8_t*>(dst.data), dst.pitch,
-                    width, height, d->red, d->green, d->blue);
+    rgbAdjustPixels(static_cast<const uint8_t*>(src.data), src.pitch, static_cast<uint8_t*>(dst.data), dst.pitch, width,
+                    height, d->red, d->green, d->blue);
     return 0;
 }
 

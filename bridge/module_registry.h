@@ -36,8 +36,8 @@ struct VDubModuleInstance {
     // The filter writes the source's alpha into every destination pixel itself (the bridge's own
     // filter), so the write-back has no alpha to carry.
     bool keepsSourceAlpha = false;
-    bool fpRepairReported = false;  // the module once left the floating-point state changed (logged once)
-    int32_t compatibleVersion = 0;  // the oldest interface version the module works with, as it said
+    bool fpRepairReported = false;   // the module once left the floating-point state changed (logged once)
+    int32_t compatibleVersion = 0;   // the oldest interface version the module works with, as it said
     std::wstring descriptorProblem;  // why the descriptor could not be read; empty when it was, or is absent
     FxGuid effectGuid{};
     FilterActivation* sharedActivation = nullptr;

@@ -9,12 +9,12 @@
 #include <immintrin.h>
 
 int rgbAdjustRowAvx2(const uint8_t* src, uint8_t* dst, int width, const RgbGains& g) {
-    const __m256i whole = _mm256_broadcastsi128_si256(_mm_setr_epi16(
-        short(g.whole[0]), short(g.whole[1]), short(g.whole[2]), 1, short(g.whole[0]), short(g.whole[1]),
-        short(g.whole[2]), 1));
-    const __m256i fraction = _mm256_broadcastsi128_si256(_mm_setr_epi16(
-        short(g.fraction[0]), short(g.fraction[1]), short(g.fraction[2]), 0, short(g.fraction[0]),
-        short(g.fraction[1]), short(g.fraction[2]), 0));
+    const __m256i whole =
+        _mm256_broadcastsi128_si256(_mm_setr_epi16(short(g.whole[0]), short(g.whole[1]), short(g.whole[2]), 1,
+                                                   short(g.whole[0]), short(g.whole[1]), short(g.whole[2]), 1));
+    const __m256i fraction = _mm256_broadcastsi128_si256(_mm_setr_epi16(short(g.fraction[0]), short(g.fraction[1]),
+                                                                        short(g.fraction[2]), 0, short(g.fraction[0]),
+                                                                        short(g.fraction[1]), short(g.fraction[2]), 0));
     const __m256i zero = _mm256_setzero_si256();
     int x = 0;
     for (; x + 8 <= width; x += 8) {

@@ -6,8 +6,8 @@
 #include <emmintrin.h>
 
 int rgbAdjustRowSse2(const uint8_t* src, uint8_t* dst, int width, const RgbGains& g) {
-    const __m128i whole = _mm_setr_epi16(short(g.whole[0]), short(g.whole[1]), short(g.whole[2]), 1,
-                                         short(g.whole[0]), short(g.whole[1]), short(g.whole[2]), 1);
+    const __m128i whole = _mm_setr_epi16(short(g.whole[0]), short(g.whole[1]), short(g.whole[2]), 1, short(g.whole[0]),
+                                         short(g.whole[1]), short(g.whole[2]), 1);
     const __m128i fraction = _mm_setr_epi16(short(g.fraction[0]), short(g.fraction[1]), short(g.fraction[2]), 0,
                                             short(g.fraction[0]), short(g.fraction[1]), short(g.fraction[2]), 0);
     const __m128i zero = _mm_setzero_si128();

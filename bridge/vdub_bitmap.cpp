@@ -94,8 +94,14 @@ bool VDubBitmap::RectFill(PixDim x, PixDim y, PixDim dx, PixDim dy, Pixel32 c) c
     bridgeLog().Write(0, L"*** ERROR *** RectFill");
     if (depth != 32 || data == nullptr) return false;
     int64_t X = x, Y = y, DX = dx == -1 ? w : dx, DY = dy == -1 ? h : dy;
-    if (X < 0) { DX += X; X = 0; }
-    if (Y < 0) { DY += Y; Y = 0; }
+    if (X < 0) {
+        DX += X;
+        X = 0;
+    }
+    if (Y < 0) {
+        DY += Y;
+        Y = 0;
+    }
     if (DX > w - X) DX = w - X;
     if (DY > h - Y) DY = h - Y;
     if (DX <= 0 || DY <= 0) return false;

@@ -61,8 +61,7 @@ using FilterScriptStrProc = bool(VDCALL*)(FilterActivation* fa, const FilterFunc
 using FilterAnyProc = void(VDCALL*)();
 
 // Module entry points, exported undecorated.
-using FilterModuleInitProc = int(VDCALL*)(FilterModule* fm, const FilterFunctions* ff, int& vdfd_ver,
-                                          int& vdfd_compat);
+using FilterModuleInitProc = int(VDCALL*)(FilterModule* fm, const FilterFunctions* ff, int& vdfd_ver, int& vdfd_compat);
 using FilterModuleDeinitProc = void(VDCALL*)(FilterModule* fm, const FilterFunctions* ff);
 
 // ---------------------------------------------------------------------------------------------
@@ -87,7 +86,7 @@ struct ScriptObject {
 
 // ---------------------------------------------------------------------------------------------
 struct FilterModule {
-    FilterModule* next;      // this host: the VDubModuleInstance that embeds the record
+    FilterModule* next;  // this host: the VDubModuleInstance that embeds the record
     FilterModule* prev;
     VDHModule hInstModule;
     FilterModuleInitProc initProc;
@@ -153,7 +152,8 @@ public:
     virtual void BitBlt(PixDim x2, PixDim y2, const VBitmap* src, PixDim x1, PixDim y1, PixDim dx, PixDim dy) const = 0;
     virtual void BitBltDither(PixDim x2, PixDim y2, const VBitmap* src, PixDim x1, PixDim y1, PixDim dx, PixDim dy,
                               bool to565) const = 0;
-    virtual void BitBlt565(PixDim x2, PixDim y2, const VBitmap* src, PixDim x1, PixDim y1, PixDim dx, PixDim dy) const = 0;
+    virtual void BitBlt565(PixDim x2, PixDim y2, const VBitmap* src, PixDim x1, PixDim y1, PixDim dx,
+                           PixDim dy) const = 0;
     virtual bool BitBltXlat1(PixDim x2, PixDim y2, const VBitmap* src, PixDim x1, PixDim y1, PixDim dx, PixDim dy,
                              const uint8_t* tbl) const = 0;
     virtual bool BitBltXlat3(PixDim x2, PixDim y2, const VBitmap* src, PixDim x1, PixDim y1, PixDim dx, PixDim dy,

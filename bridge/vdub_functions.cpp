@@ -14,7 +14,6 @@ namespace {
 
 uint32_t gEnabledFeatures = 0;
 
-
 // Copies a module's definition (at most its stated length) and its texts into `copy`.
 void storeDefinition(FilterDefinitionCopy& copy, const FilterDefinition* fd, int fd_len) {
     std::memset(&copy.def, 0, sizeof copy.def);
@@ -108,8 +107,8 @@ long VDCALL getHostVersionInfo(char* buf, int len) {
 }
 
 const FilterFunctions kFunctions = {
-    addFilter, removeFilter, isFPUEnabled, isMMXEnabled, InitVTables,
-    ExceptOutOfMemory, Except, getCPUFlags, getHostVersionInfo,
+    addFilter,         removeFilter, isFPUEnabled, isMMXEnabled,       InitVTables,
+    ExceptOutOfMemory, Except,       getCPUFlags,  getHostVersionInfo,
 };
 
 }  // namespace
@@ -148,7 +147,7 @@ size_t formatFilterText(char* out, size_t size, const char* format, va_list args
             while (*q >= '0' && *q <= '9') ++q;
         }
         while (*q != '\0' && std::strchr("hlLqjztIw0123456789", *q)) ++q;
-        if (*q == '\0') break;  // a conversion cut short: the text ends before it
+        if (*q == '\0') break;                // a conversion cut short: the text ends before it
         if (*q == 'n' && starred > 0) break;  // a width or precision for %n: nothing sound to print it with
         if (!(*q == 'n' ? append("%.0s", 4) : append(p, size_t(q - p) + 1))) break;
         p = q + 1;

@@ -43,7 +43,7 @@ enum CpuFeature : uint32_t {
 
 // What the processor identification instruction reports.
 struct CpuidReport {
-    bool cpuidAvailable = false;   // the identification flag of the flags register can be set
+    bool cpuidAvailable = false;  // the identification flag of the flags register can be set
     uint32_t maxStandardLevel = 0;
     uint32_t standardFeatures = 0;  // level 1, EDX
     uint32_t maxExtendedLevel = 0;

@@ -43,7 +43,8 @@ void FilterPreview::Display(VDHwnd parent, bool show) {
         previewWindow_ = parent;
     }
     const bool now = shown();
-    if (button_ != nullptr && gSetButtonText != nullptr) gSetButtonText(button_, now ? kPreviewHideText : kPreviewShowText);
+    if (button_ != nullptr && gSetButtonText != nullptr)
+        gSetButtonText(button_, now ? kPreviewHideText : kPreviewShowText);
     if (buttonCallback_ != nullptr) buttonCallback_(now, buttonData_);
 }
 

@@ -75,7 +75,11 @@ public:
     FxRef& operator=(const FxRef&) = delete;
     FxRef(FxRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     FxRef& operator=(FxRef&& o) noexcept {
-        if (this != &o) { reset(); p_ = o.p_; o.p_ = nullptr; }
+        if (this != &o) {
+            reset();
+            p_ = o.p_;
+            o.p_ = nullptr;
+        }
         return *this;
     }
     void reset() {
@@ -86,8 +90,14 @@ public:
     I* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
     // Out argument for QueryInterface-style calls: void** that fills this holder.
-    void** out() { reset(); return reinterpret_cast<void**>(&p_); }
-    I** put() { reset(); return &p_; }
+    void** out() {
+        reset();
+        return reinterpret_cast<void**>(&p_);
+    }
+    I** put() {
+        reset();
+        return &p_;
+    }
 
 private:
     I* p_ = nullptr;

@@ -21,7 +21,10 @@ bool parseGeneric(const Str& t, FxGuid& out) {
     uint8_t bytes[16];
     int n = 0;
     for (size_t i = 1; i < 37;) {
-        if (t[i] == '-') { ++i; continue; }
+        if (t[i] == '-') {
+            ++i;
+            continue;
+        }
         int hi = hexValue(unsigned(t[i])), lo = hexValue(unsigned(t[i + 1]));
         if (hi < 0 || lo < 0) return false;
         bytes[n++] = uint8_t(hi * 16 + lo);

@@ -114,7 +114,8 @@ void imageLines(Lines& out, IFxImage* src, IFxImage* dst) {
     pair(L"Image (SRC-DST)- GetLineAlignment", &IFxImage::GetLineAlignment);
     pair(L"Image (SRC-DST)- GetMemorySize", &IFxImage::GetMemorySize);
     pair(L"Image (SRC-DST)- GetBitDepth", &IFxImage::GetBitDepth);
-    out.labelled(L"Image (SRC-DST)- GetPixelAspRat", format(L"%.4f - %.4f", src->GetPixelAspRat(), dst->GetPixelAspRat()));
+    out.labelled(L"Image (SRC-DST)- GetPixelAspRat",
+                 format(L"%.4f - %.4f", src->GetPixelAspRat(), dst->GetPixelAspRat()));
 }
 
 void imagePropertyLines(Lines& out, IFxImage* src, IFxImage* dst) {
@@ -203,8 +204,8 @@ const wchar_t* memoryTypeText(int32_t v) {
     return lookup(t, v);
 }
 
-void dumpRenderSettings(IFxImage* src, IFxImage* dst, IFxParamSet* set, IFxRenderSettings* rs,
-                        const wchar_t* title, DumpSink& sink, DumpOptions options) {
+void dumpRenderSettings(IFxImage* src, IFxImage* dst, IFxParamSet* set, IFxRenderSettings* rs, const wchar_t* title,
+                        DumpSink& sink, DumpOptions options) {
     Lines out(sink);
     out.plain(L" ");
     out.plain(kStars);

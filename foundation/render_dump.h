@@ -29,9 +29,8 @@ struct DumpOptions {
     bool closingLines = false;          // asterisks and a blank line after the parameters
 };
 
-void dumpRenderSettings(IFxImage* source, IFxImage* destination, IFxParamSet* parameters,
-                        IFxRenderSettings* settings, const wchar_t* title, DumpSink& sink,
-                        DumpOptions options = {});
+void dumpRenderSettings(IFxImage* source, IFxImage* destination, IFxParamSet* parameters, IFxRenderSettings* settings,
+                        const wchar_t* title, DumpSink& sink, DumpOptions options = {});
 
 // The value text of an enumeration, or null for a value outside its table.
 const wchar_t* fieldModeText(int32_t v);

@@ -62,14 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const UIVariant variant = in.PickValueInArray({UIVariant::CustomUI, UIVariant::StudioUI, UIVariant::LiquidUI});
     const bool highRes = in.ConsumeBool();
     const int32_t mfdOffset = offsetNear(in, dataSize);
-    const int32_t mfdSize = in.ConsumeBool() ? in.ConsumeIntegral<int32_t>() : in.ConsumeIntegralInRange<int32_t>(0, 40);
+    const int32_t mfdSize =
+        in.ConsumeBool() ? in.ConsumeIntegral<int32_t>() : in.ConsumeIntegralInRange<int32_t>(0, 40);
     FuzzedValues values(in);
     applyTypedMappings(params, variant, highRes, values, block.get(), dataSize);
 
     // The rest is the opaque value a project holds: copied as ReadParams does, and as the dialog does.
     const std::vector<uint8_t> opaque = in.ConsumeRemainingBytes<uint8_t>();
     for (const auto& [offset, count] : {std::pair{mfdOffset, mfdSize}, std::pair{0, 0}}) {
-        const CopyWindow w = copyOpaqueValue(block.get(), size_t(dataSize), opaque.data(), opaque.size(), offset, count);
+        const CopyWindow w =
+            copyOpaqueValue(block.get(), size_t(dataSize), opaque.data(), opaque.size(), offset, count);
         if (w.count != 0 && (w.offset + w.count > size_t(dataSize) || w.offset + w.count > opaque.size()))
             __builtin_trap();
     }

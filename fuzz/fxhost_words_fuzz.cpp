@@ -36,20 +36,22 @@ void tryWord(F f) {
 
 void words(const std::string& option, const std::string& value) {
     if (option == "size") tryWord([&] { checkSize(parseSize(value)); });
-    if (option == "rate") tryWord([&] {
+    if (option == "rate")
+        tryWord([&] {
             const Rate r = parseRate(value);
             check(r.num >= 1 && r.den >= 1);
         });
-    if (option == "frames" || option == "preview-every")
-        tryWord([&] { check(parseFrameCount(value, option) >= 1); });
+    if (option == "frames" || option == "preview-every") tryWord([&] { check(parseFrameCount(value, option) >= 1); });
     if (option == "origin") tryWord([&] { parseOrigin(value, option); });
     if (option == "pitch-pad") tryWord([&] { check(parsePitchPad(value, option) <= 65536); });
-    if (option == "clock") tryWord([&] {
+    if (option == "clock")
+        tryWord([&] {
             const LocalClock c = parseClock(value);
             check(c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31);
         });
     if (option == "set" || option == "opaque") tryWord([&] { parseAssignment(value, "--set", "ID=VALUE"); });
-    if (option == "out" || option == "in" || option == "preview-out") tryWord([&] {
+    if (option == "out" || option == "in" || option == "preview-out")
+        tryWord([&] {
             const NamePattern p(value, "--out");
             for (int64_t frame : {int64_t(0), int64_t(7), int64_t(INT32_MAX)})
                 check(p.name(frame).size() <= value.size() + kMaxPatternWidth);

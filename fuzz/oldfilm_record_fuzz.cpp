@@ -25,7 +25,10 @@ struct FuzzPicture {
     std::vector<uint32_t> memory;
 
     FuzzPicture(int w, int h, int padPixels, bool upsideDown, uint32_t fill)
-        : width(w), height(h), pitch(4 * ptrdiff_t(w + padPixels)), bottomUp(upsideDown),
+        : width(w),
+          height(h),
+          pitch(4 * ptrdiff_t(w + padPixels)),
+          bottomUp(upsideDown),
           memory(size_t(w + padPixels) * size_t(h - 1) + size_t(w), fill) {}
     void* first() { return bottomUp ? memory.data() + (memory.size() - size_t(width)) : memory.data(); }
     ptrdiff_t step() const { return bottomUp ? -pitch : pitch; }

@@ -33,7 +33,7 @@ int32_t ImageSpec::effectivePitch() const {
 }
 
 namespace {
-constexpr int32_t kMaxBitDepth = 128;   // bits per pixel of the widest image the test host makes
+constexpr int32_t kMaxBitDepth = 128;    // bits per pixel of the widest image the test host makes
 constexpr int32_t kMaxAlignment = 4096;  // of a buffer's start and of its lines, in bytes
 }  // namespace
 
@@ -313,16 +313,16 @@ int32_t HostParameter::valueAccess(HostValue* value, const FxGuid* iid, void** o
 int32_t HostParameter::CurrentValue(const FxGuid* iid, void** out) { return valueAccess(current, iid, out); }
 int32_t HostParameter::DefaultValue(const FxGuid* iid, void** out) { return valueAccess(defaultValue, iid, out); }
 
-#define FX_RANGE_SETTER(Name, field)                                  \
-    int32_t HostParameter::Name(int32_t v) {                          \
-        calls.push_back(#Name "(" + number(v) + ")");                 \
-        longRange.field = v;                                          \
-        return kFxOk;                                                 \
-    }                                                                 \
-    int32_t HostParameter::Name(double v) {                           \
-        calls.push_back(#Name "(" + number(v) + ")");                 \
-        doubleRange.field = v;                                        \
-        return kFxOk;                                                 \
+#define FX_RANGE_SETTER(Name, field)                  \
+    int32_t HostParameter::Name(int32_t v) {          \
+        calls.push_back(#Name "(" + number(v) + ")"); \
+        longRange.field = v;                          \
+        return kFxOk;                                 \
+    }                                                 \
+    int32_t HostParameter::Name(double v) {           \
+        calls.push_back(#Name "(" + number(v) + ")"); \
+        doubleRange.field = v;                        \
+        return kFxOk;                                 \
     }
 FX_RANGE_SETTER(SetStep, step)
 FX_RANGE_SETTER(SetMinimum, minimum)
@@ -388,7 +388,11 @@ int32_t HostParamFactory::Create(int32_t kind, const FxGuid* iid, void** out) {
     if (!out) return kFxFailed;
     *out = nullptr;
     switch (kind) {
-        case kFxParamDouble: case kFxParamOpaque: case kFxParamEnum: case kFxParamBool: case kFxParamLong: break;
+        case kFxParamDouble:
+        case kFxParamOpaque:
+        case kFxParamEnum:
+        case kFxParamBool:
+        case kFxParamLong: break;
         default: return kFxFailed;
     }
     HostParameter* p = scope().make<HostParameter>(kind);

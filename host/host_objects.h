@@ -22,9 +22,9 @@ inline constexpr FxTimeRecord kTimeZeroAt25Fps{0, 25 * kTicksPerFrame, kTicksPer
 struct ImageSpec {
     int32_t width = 0;
     int32_t height = 0;
-    int32_t pitch = 0;             // bytes from one row to the next; 0: the packed row rounded up to lineAlignment
-    int32_t bitDepth = 32;         // bits per pixel
-    int32_t origin = kTopLeft;     // kTopLeft: the first row in memory is the top line
+    int32_t pitch = 0;          // bytes from one row to the next; 0: the packed row rounded up to lineAlignment
+    int32_t bitDepth = 32;      // bits per pixel
+    int32_t origin = kTopLeft;  // kTopLeft: the first row in memory is the top line
     int32_t colorSpace = kARGB32;
     int32_t bufferAlignment = 16;  // the buffer's start address is a multiple of this
     int32_t lineAlignment = 4;
@@ -34,9 +34,9 @@ struct ImageSpec {
     int32_t fieldDominance = kUpperFieldFirstChrono;
     int32_t memoryType = kSystem;
 
-    int32_t rowBytes() const;          // width × bitDepth / 8, rounded up
-    int32_t effectivePitch() const;    // pitch, or the default when 0
-    bool valid() const;                // positive sizes, a pitch that holds a row, sizes that fit 32 bits
+    int32_t rowBytes() const;        // width × bitDepth / 8, rounded up
+    int32_t effectivePitch() const;  // pitch, or the default when 0
+    bool valid() const;              // positive sizes, a pitch that holds a row, sizes that fit 32 bits
 };
 
 class HostImage;
@@ -66,10 +66,10 @@ public:
     uint8_t* pictureRow(int32_t line);
     uint32_t pixel(int32_t x, int32_t line);  // 32-bit images: the pixel at column x of picture line `line`
     void setPixel(int32_t x, int32_t line, uint32_t value);
-    void fill(uint32_t value);                // every 32-bit pixel
+    void fill(uint32_t value);  // every 32-bit pixel
 
-    int commits = 0;                   // Commit calls
-    std::vector<int32_t> copyModes;    // modes of CopyTo calls, in order
+    int commits = 0;                 // Commit calls
+    std::vector<int32_t> copyModes;  // modes of CopyTo calls, in order
 
     int32_t FXCALL GetWidth() override { return spec_.width; }
     int32_t FXCALL GetHeight() override { return spec_.height; }
@@ -90,7 +90,10 @@ public:
     int32_t FXCALL GetFormat(const FxGuid* iid, IFxUnknown** out) override;
     int32_t FXCALL CopyTo(IFxImage* destination, int32_t mode) override;
     int32_t FXCALL GetRegionOfInterest(FxRect* out) override { return GetBounds(out); }
-    int32_t FXCALL Commit() override { ++commits; return kFxOk; }
+    int32_t FXCALL Commit() override {
+        ++commits;
+        return kFxOk;
+    }
 
 private:
     ImageSpec spec_;
@@ -120,11 +123,14 @@ public:
     HostScope* outputScope = nullptr;
     int32_t failStatus = kFxOk;  // when not 0, CreateImage answers it and creates nothing
     std::shared_ptr<ImagePool> pool = std::make_shared<ImagePool>();
-    struct Call { FxGuid iid; int32_t a, b; int32_t status; };
+    struct Call {
+        FxGuid iid;
+        int32_t a, b;
+        int32_t status;
+    };
     std::vector<Call> calls;
 
-    int32_t FXCALL CreateImage(const FxGuid* iid, IFxImageRef** out, IFxUnknown* format, int32_t a,
-                               int32_t b) override;
+    int32_t FXCALL CreateImage(const FxGuid* iid, IFxImageRef** out, IFxUnknown* format, int32_t a, int32_t b) override;
 };
 
 // Render settings: every value a plug-in can ask for, settable by the test.
@@ -175,7 +181,10 @@ public:
     void* findInterface(const FxGuid& iid) override;
     void* ownerWindow = nullptr;  // HWND handed to dialogs
     int calls = 0;
-    void* FXCALL GetOwnerWindow() override { ++calls; return ownerWindow; }
+    void* FXCALL GetOwnerWindow() override {
+        ++calls;
+        return ownerWindow;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -213,8 +222,7 @@ struct RangeRecord {
 // "Bool", "Long", "Double", "Enum" or "Opaque"; an unknown kind reads "Long".
 const char* paramKindName(int32_t kind);
 
-class HostParameter
-    : public HostObject<HostParameter, IFxParameter, IFxLongRange, IFxDoubleRange, IFxEnumList> {
+class HostParameter : public HostObject<HostParameter, IFxParameter, IFxLongRange, IFxDoubleRange, IFxEnumList> {
 public:
     HostParameter(HostScope& scope, int32_t kind);
     void* findInterface(const FxGuid& iid) override;
@@ -269,7 +277,7 @@ public:
 
     HostParameter* find(int32_t id) const;  // the first parameter with this id, or null
     const std::vector<HostParameter*>& parameters() const { return parameters_; }
-    void releaseAll();                      // gives back the set's references to its parameters
+    void releaseAll();  // gives back the set's references to its parameters
 
     FxTimeRecord startTime = kTimeZeroAt25Fps;
     FxTimeRecord duration = kTimeZeroAt25Fps;
@@ -315,8 +323,8 @@ public:
     explicit HostDescriptor(HostScope& scope);
     void* findInterface(const FxGuid& iid) override;
 
-    bool offerOptions = true;    // answer the descriptor options interface
-    RegisteredEffect current;    // what has been set since the last Clear
+    bool offerOptions = true;  // answer the descriptor options interface
+    RegisteredEffect current;  // what has been set since the last Clear
     // Every call in order: "SetName(Orlenta)", "SetGuid({...})", "SetScalar(1)", "SetCounts(1,4)",
     // "SetOptions(1,0,0)", "Clear()"; texts in UTF-8.
     std::vector<std::string> calls;
@@ -339,10 +347,9 @@ public:
 
     bool offerHostInfo = true;
     std::wstring infoText = L"fxhost test host";
-    int32_t registerStatus = kFxOk;       // what RegisterEffect answers
+    int32_t registerStatus = kFxOk;  // what RegisterEffect answers
     std::vector<RegisteredEffect> registered;
 
     int32_t FXCALL RegisterEffect(IFxEffectDescriptor* descriptor) override;
     int32_t FXCALL GetInfoText(FxChar* buffer) override;
 };
-

@@ -18,6 +18,7 @@ std::vector<uint8_t> ImagePool::take(size_t bytes) {
 void ImagePool::give(std::vector<uint8_t> block) {
     if (block.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    const size_t same = size_t(std::count_if(kept_.begin(), kept_.end(), [&](const auto& b) { return b.size() == block.size(); }));
+    const size_t same =
+        size_t(std::count_if(kept_.begin(), kept_.end(), [&](const auto& b) { return b.size() == block.size(); }));
     if (same < kKeptPerSize) kept_.push_back(std::move(block));
 }

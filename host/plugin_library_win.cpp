@@ -30,8 +30,10 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std:
         error = "not a library that Windows can load (error " + std::to_string(code) + "): " + path;
         return nullptr;
     }
-    auto reg = reinterpret_cast<FxRegisterEffectsFn>(reinterpret_cast<void*>(GetProcAddress(module, "_registerEffects@8")));
-    auto create = reinterpret_cast<FxCreateEffectFn>(reinterpret_cast<void*>(GetProcAddress(module, "_createEffect@4")));
+    auto reg =
+        reinterpret_cast<FxRegisterEffectsFn>(reinterpret_cast<void*>(GetProcAddress(module, "_registerEffects@8")));
+    auto create =
+        reinterpret_cast<FxCreateEffectFn>(reinterpret_cast<void*>(GetProcAddress(module, "_createEffect@4")));
     if (!reg || !create) {
         FreeLibrary(module);
         error = std::string("not an effect plug-in (no ") + (reg ? "_createEffect@4" : "_registerEffects@8") +

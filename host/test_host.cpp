@@ -114,7 +114,9 @@ std::string TestHost::referenceReport() {
 // HostedEffect
 
 HostedEffect::HostedEffect(TestHost& host, IFxEffect* effect, const FxGuid& guid)
-    : host_(host), effect_(effect), guid_(guid),
+    : host_(host),
+      effect_(effect),
+      guid_(guid),
       scope_(std::make_unique<HostScope>(host.ledger(), "effect " + formatGuidA(guid))) {
     paramSet_ = scope_->make<HostParamSet>();
     factory_ = scope_->make<HostParamFactory>();
@@ -170,8 +172,8 @@ bool HostedEffect::setValue(int32_t id, const std::string& text, std::string& er
         return false;
     }
     auto refuse = [&]() {
-        error = "value \"" + text + "\" is not a " + p->kindName() + " value for parameter " +
-                std::to_string(id) + " (\"" + toUtf8(p->name) + "\")";
+        error = "value \"" + text + "\" is not a " + p->kindName() + " value for parameter " + std::to_string(id) +
+                " (\"" + toUtf8(p->name) + "\")";
         return false;
     };
     switch (p->kind) {
@@ -193,7 +195,8 @@ bool HostedEffect::setValue(int32_t id, const std::string& text, std::string& er
             return true;
         }
         default:
-            error = "parameter " + std::to_string(id) + " (\"" + toUtf8(p->name) + "\") is Opaque: its bytes come from a file";
+            error = "parameter " + std::to_string(id) + " (\"" + toUtf8(p->name) +
+                    "\") is Opaque: its bytes come from a file";
             return false;
     }
 }
@@ -316,20 +319,16 @@ FrameResult HostedEffect::renderFrame(const std::vector<HostImage*>& inputs, int
     result.processMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
     result.endStatus = effect_->ProcessEnd(output, &list, paramSet_, settings_, nullptr);
-    if (result.processStatus != kFxOk)
-        result.error = "Process returned status " + std::to_string(result.processStatus);
-    else if (result.endStatus != kFxOk)
-        result.error = "ProcessEnd returned status " + std::to_string(result.endStatus);
+    if (result.processStatus != kFxOk) result.error = "Process returned status " + std::to_string(result.processStatus);
+    else if (result.endStatus != kFxOk) result.error = "ProcessEnd returned status " + std::to_string(result.endStatus);
     result.ok = result.error.empty();
     return result;
 }
 
 void HostedEffect::endFrame() {
     if (frameOutput_) {
-        if (HostImageRef* ours = host_.ledger().lookup<HostImageRef>(frameOutput_))
-            ours->hostRelease();
-        else
-            frameOutput_->Release();
+        if (HostImageRef* ours = host_.ledger().lookup<HostImageRef>(frameOutput_)) ours->hostRelease();
+        else frameOutput_->Release();
         frameOutput_ = nullptr;
     }
     for (HostImageRef* ref : frameInputs_) ref->hostRelease();

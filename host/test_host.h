@@ -70,8 +70,8 @@ struct FrameResult {
     int32_t beginStatus = kFxOk;
     int32_t processStatus = kFxOk;
     int32_t endStatus = kFxOk;
-    bool ok = false;           // all three calls made and returned 0, and an output image exists
-    std::string error;         // one line when !ok
+    bool ok = false;              // all three calls made and returned 0, and an output image exists
+    std::string error;            // one line when !ok
     HostImage* output = nullptr;  // the output's image, alive until the next frame or endFrame()
     double processMs = 0;         // how long the Process call took, in milliseconds
 };

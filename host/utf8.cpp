@@ -38,12 +38,27 @@ std::wstring fromUtf8(const std::string& text) {
         uint8_t b = uint8_t(text[i]);
         uint32_t c;
         size_t n;
-        if (b < 0x80) { c = b; n = 1; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
-        else { out += wchar_t(0xFFFD); ++i; continue; }
-        if (i + n > text.size()) { out += wchar_t(0xFFFD); break; }
+        if (b < 0x80) {
+            c = b;
+            n = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            n = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            n = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            n = 4;
+        } else {
+            out += wchar_t(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (i + n > text.size()) {
+            out += wchar_t(0xFFFD);
+            break;
+        }
         for (size_t k = 1; k < n; ++k) c = (c << 6) | (uint8_t(text[i + k]) & 0x3F);
         i += n;
         if (sizeof(wchar_t) == 2 && c >= 0x10000) {

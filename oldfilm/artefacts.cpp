@@ -53,8 +53,10 @@ void paintBlotchCell(const SpotShapes& shapes, const FilmImage& image, int x, in
         uint32_t out[3];
         for (int c = 0; c < 3; ++c) {
             const uint32_t v = channelOf(n, 16 - 8 * c);
-            out[c] = ((centre[c] * static_cast<uint32_t>(shapes.rimCentre) + v * static_cast<uint32_t>(shapes.rimOld)) >> 4) &
-                     0xFFu;
+            out[c] =
+                ((centre[c] * static_cast<uint32_t>(shapes.rimCentre) + v * static_cast<uint32_t>(shapes.rimOld)) >>
+                 4) &
+                0xFFu;
         }
         image.set(nx, ny, packRgb(out[0], out[1], out[2]));
     }

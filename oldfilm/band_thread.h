@@ -24,7 +24,7 @@ private:
     std::condition_variable changed_;
     void (*work_)(void*) = nullptr;  // the work begun and not yet finished; null when idle
     void* context_ = nullptr;
-    bool taken_ = false;             // the thread has taken the work up
+    bool taken_ = false;  // the thread has taken the work up
     bool quit_ = false;
     std::thread thread_;
 };

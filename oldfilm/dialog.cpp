@@ -56,7 +56,8 @@ void showSlider(HWND dialog, const DialogSlider& d, const OldFilmSettings& s) {
 
 void fillList(HWND dialog, int id, const wchar_t* const* texts, int count, int selected) {
     SendDlgItemMessageW(dialog, id, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < count; ++i) SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
+    for (int i = 0; i < count; ++i)
+        SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
     SendDlgItemMessageW(dialog, id, CB_SETCURSEL, WPARAM(selected), 0);
 }
 
@@ -83,7 +84,8 @@ void onInit(HWND dialog, DialogState* st) {
     fillList(dialog, IDC_OF_FPS, kFpsModeTexts, kFpsModeCount, s.fpsChoice);
 
     for (int i = 0; i < kDialogSliderCount; ++i) {
-        if (i == kSlidersBeforePreviewButton && st->preview) st->preview->InitButton(GetDlgItem(dialog, IDC_OF_PREVIEW));
+        if (i == kSlidersBeforePreviewButton && st->preview)
+            st->preview->InitButton(GetDlgItem(dialog, IDC_OF_PREVIEW));
         const DialogSlider& d = kDialogSliders[i];
         SendDlgItemMessageW(dialog, d.slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, d.maximum));
         showSlider(dialog, d, s);
@@ -160,9 +162,7 @@ void onOk(HWND dialog, DialogState& st) {
         case OkCheck::TooManyNoisePoints:
             MessageBoxW(dialog, kTooManyNoisePointsText, kTooManyNoisePointsCaption, MB_ICONEXCLAMATION | MB_OK);
             return;
-        case OkCheck::TintOutOfRange:
-            MessageBoxW(nullptr, kTintOutOfRangeText, kTintOutOfRangeCaption, MB_OK);
-            return;
+        case OkCheck::TintOutOfRange: MessageBoxW(nullptr, kTintOutOfRangeText, kTintOutOfRangeCaption, MB_OK); return;
         case OkCheck::Accept: break;
     }
     redraw(st);

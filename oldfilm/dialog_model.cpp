@@ -7,7 +7,9 @@
 namespace {
 
 template <int OldFilmSettings::*F>
-int getInt(const OldFilmSettings& s) { return s.*F; }
+int getInt(const OldFilmSettings& s) {
+    return s.*F;
+}
 template <int OldFilmSettings::*F>
 bool storeInt(OldFilmSettings& s, int v) {
     if (s.*F == v) return false;

@@ -7,11 +7,11 @@
 
 // One slider, the record field it edits, and the read-only box that shows the field.
 struct DialogSlider {
-    int slider;  // control id
-    int box;     // control id of the value box
-    int maximum; // the range is 0..maximum
-    int (*get)(const OldFilmSettings&);       // the field as the slider shows it (tints truncated)
-    bool (*store)(OldFilmSettings&, int);     // stores a position; false when the field already held it
+    int slider;                            // control id
+    int box;                               // control id of the value box
+    int maximum;                           // the range is 0..maximum
+    int (*get)(const OldFilmSettings&);    // the field as the slider shows it (tints truncated)
+    bool (*store)(OldFilmSettings&, int);  // stores a position; false when the field already held it
 };
 // In the order in which the dialog sets them up (the preview button is handed over between the
 // sixth and the seventh).

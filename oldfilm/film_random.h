@@ -23,7 +23,7 @@ struct FilmRandomJump {
     uint32_t apply(uint32_t state) const { return state * mul + add; }
 };
 constexpr FilmRandomJump filmRandomJump(uint64_t steps) {
-    FilmRandomJump total;                                             // identity
+    FilmRandomJump total;                                               // identity
     FilmRandomJump power{kFilmRandomMultiplier, kFilmRandomIncrement};  // 2^k steps
     while (steps != 0) {
         if (steps & 1u) total = {total.mul * power.mul, total.add * power.mul + power.add};

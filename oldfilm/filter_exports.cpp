@@ -19,8 +19,8 @@ struct OldFilmModule {
     FilterDefinition* registered = nullptr;  // the host's handle for our definition
     OldFilmState render;
     OldFilmConfigState config;
-    ModuleWorker worker;                     // the main pass's second thread while instances are started
-    std::vector<const void*> started;        // the data blocks of the instances started and not ended
+    ModuleWorker worker;               // the main pass's second thread while instances are started
+    std::vector<const void*> started;  // the data blocks of the instances started and not ended
 };
 
 OldFilmModule& module() {
@@ -41,8 +41,7 @@ int VDCALL startProc(FilterActivation* fa, const FilterFunctions*) {
     try {
         if (!isStarted(fa->filter_data)) module().started.push_back(fa->filter_data);
         module().worker.start();
-    } catch (...) {
-    }
+    } catch (...) {}
     return 0;
 }
 
@@ -79,34 +78,33 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
         BandWorker* worker = isStarted(fa->filter_data) && module().worker.start() ? &module().worker : nullptr;
         renderOldFilm(module().render, src->data, src->pitch, dst->data, dst->pitch, width, height,
                       *static_cast<OldFilmSettings*>(fa->filter_data), worker);
-    } catch (...) {
-    }
+    } catch (...) {}
     return 0;
 }
 
 FilterDefinition filterDefinition = {
-    nullptr,                     // next
-    nullptr,                     // prev
-    nullptr,                     // module
-    "Quarrelwood Old cinema ",   // name
+    nullptr,                                                                             // next
+    nullptr,                                                                             // prev
+    nullptr,                                                                             // module
+    "Quarrelwood Old cinema ",                                                           // name
     "Transformation color cinema into old cinema. You can use your personal settings.",  // desc
-    "Quarrelwood Video Group",   // maker
-    nullptr,                     // private_data
-    sizeof(OldFilmSettings),     // inst_data_size
+    "Quarrelwood Video Group",                                                           // maker
+    nullptr,                                                                             // private_data
+    sizeof(OldFilmSettings),                                                             // inst_data_size
     initProc,
-    nullptr,                     // deinitProc
+    nullptr,  // deinitProc
     runProc,
-    nullptr,                     // paramProc
+    nullptr,  // paramProc
     configProc,
-    nullptr,                     // stringProc
+    nullptr,  // stringProc
     startProc,
     endProc,
-    nullptr,                     // script_obj
-    nullptr,                     // fssProc
-    nullptr,                     // stringProc2
-    nullptr,                     // serializeProc
-    nullptr,                     // deserializeProc
-    nullptr,                     // copyProc
+    nullptr,  // script_obj
+    nullptr,  // fssProc
+    nullptr,  // stringProc2
+    nullptr,  // serializeProc
+    nullptr,  // deserializeProc
+    nullptr,  // copyProc
 };
 
 }  // namespace

@@ -34,13 +34,13 @@ uint32_t alphaOf(const uint8_t* pixel) {
 // What every run of rows of a frame shares: read only while the runs are rendered.
 struct MainPassFrame {
     FilmImage src, dst;
-    int shift = 0;                        // destination row = source row + shift
+    int shift = 0;  // destination row = source row + shift
     bool lamp = false;
     const double* lampColumns = nullptr;  // the lamp's column terms
     double squareH = 0;                   // (H/2)^2
     int halfW = 0, halfH = 0;
-    uint32_t grainMask = 0;               // draw mod the grain modulus, as a mask
-    MainPassRowKernel kernel = nullptr;   // the rows' first pixels, eight at a time
+    uint32_t grainMask = 0;                  // draw mod the grain modulus, as a mask
+    MainPassRowKernel kernel = nullptr;      // the rows' first pixels, eight at a time
     uint32_t pixelOf[kMaxGrain * 256] = {};  // [grain * 256 + luma]: the tinted, masked pixel with its grain
 };
 
@@ -66,14 +66,16 @@ struct LampRow {
         int lo = 0, hi = centre;  // the first inside column lies in [lo, hi]
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (inside(mid)) hi = mid; else lo = mid + 1;
+            if (inside(mid)) hi = mid;
+            else lo = mid + 1;
         }
         insideFrom = lo;
         lo = centre;
         hi = w - 1;  // the last inside column lies in [lo, hi]
         while (lo < hi) {
             const int mid = hi - (hi - lo) / 2;
-            if (inside(mid)) lo = mid; else hi = mid - 1;
+            if (inside(mid)) lo = mid;
+            else hi = mid - 1;
         }
         insideTo = lo + 1;
     }
@@ -90,8 +92,8 @@ struct LampRow {
 void renderRow(const MainPassFrame& f, int y, uint32_t random, uint16_t* scratch) {
     const int w = f.src.width;
     const LampRow lamp = f.lamp ? LampRow(f, y) : LampRow();
-    MainPassRow row{f.src.row(y), f.src.row(y + f.shift), f.dst.row(y + f.shift), w, random,
-                    lamp.columnTerms, lamp.rowTerm, lamp.insideFrom, lamp.insideTo};
+    MainPassRow row{f.src.row(y), f.src.row(y + f.shift), f.dst.row(y + f.shift), w, random, lamp.columnTerms,
+                    lamp.rowTerm, lamp.insideFrom,        lamp.insideTo};
     int x = f.kernel(row, MainPassTables{f.pixelOf, f.grainMask}, scratch);
     // The rest of the row one pixel at a time, from the state after x draws.
     uint32_t s = filmRandomJump(static_cast<uint64_t>(x)).apply(random);

@@ -54,8 +54,8 @@ __m256i definedLumaEight(__m256i pixels) {
     const __m256i r = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
     const __m256i g = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte);
     const __m256i b = _mm256_and_si256(pixels, byte);
-    const __m128i low = truncatedLumaFour(_mm256_castsi256_si128(r), _mm256_castsi256_si128(g),
-                                          _mm256_castsi256_si128(b));
+    const __m128i low =
+        truncatedLumaFour(_mm256_castsi256_si128(r), _mm256_castsi256_si128(g), _mm256_castsi256_si128(b));
     const __m128i high = truncatedLumaFour(_mm256_extracti128_si256(r, 1), _mm256_extracti128_si256(g, 1),
                                            _mm256_extracti128_si256(b, 1));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 struct MainPassRow {
-    const uint8_t* in;          // the source row
-    const uint8_t* alphaIn;     // the source row at the destination row's place: its alpha goes out
-    uint8_t* out;               // the destination row
+    const uint8_t* in;       // the source row
+    const uint8_t* alphaIn;  // the source row at the destination row's place: its alpha goes out
+    uint8_t* out;            // the destination row
     int width;
     uint32_t random;            // the generator state before the row's first draw
     const double* lampColumns;  // the lamp's column terms; null when the frame has no lamp

@@ -84,12 +84,12 @@ void drawGrainRow(uint32_t state, uint16_t* grainHigh, int width, uint32_t mask)
     const __m128i grainMask = _mm_set1_epi32(static_cast<int>(mask));
     for (int x = 0; x < width; x += 8) {
         // The draws are bits 16-30 of the states.
-        const __m128i low = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi32(lanes[0], 16)),
-                                                            _mm_castsi128_ps(_mm_srli_epi32(lanes[1], 16)),
-                                                            _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i high = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi32(lanes[2], 16)),
-                                                             _mm_castsi128_ps(_mm_srli_epi32(lanes[3], 16)),
-                                                             _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i low =
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi32(lanes[0], 16)),
+                                            _mm_castsi128_ps(_mm_srli_epi32(lanes[1], 16)), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i high =
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi32(lanes[2], 16)),
+                                            _mm_castsi128_ps(_mm_srli_epi32(lanes[3], 16)), _MM_SHUFFLE(2, 0, 2, 0)));
         const __m128i grain = _mm_packs_epi32(_mm_and_si128(low, grainMask), _mm_and_si128(high, grainMask));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(grainHigh + x), _mm_slli_epi16(grain, 8));
         for (__m128i& lane : lanes) lane = _mm_add_epi32(_mm_mul_epu32(lane, mul), add);

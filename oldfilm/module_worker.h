@@ -44,5 +44,5 @@ private:
     bool quit_ = false;
     void (*work_)(void*) = nullptr;  // the work begun and not yet finished
     void* context_ = nullptr;
-    bool taken_ = false;             // the thread has taken the work up
+    bool taken_ = false;  // the thread has taken the work up
 };

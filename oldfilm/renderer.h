@@ -23,11 +23,11 @@ inline constexpr int kLineSlots = kMaxLineCount;
 // What persists between frames. The module keeps one for the whole process (shared by all instances);
 // tests and benchmarks make their own.
 struct OldFilmState {
-    std::vector<uint32_t> holdBuffer;  // the last new frame, row after row without gaps
-    int heldWidth = 0, heldHeight = 0; // the size of the picture it holds; 0 before any
+    std::vector<uint32_t> holdBuffer;   // the last new frame, row after row without gaps
+    int heldWidth = 0, heldHeight = 0;  // the size of the picture it holds; 0 before any
     LineSlot lines[kLineSlots];
     SpotShapes shapes;
-    std::vector<double> lampColumns;   // per-frame scratch: the lamp's column terms
+    std::vector<double> lampColumns;     // per-frame scratch: the lamp's column terms
     std::vector<uint16_t> grainRows[2];  // per-row scratch of the calling thread and of the worker
 };
 
@@ -55,19 +55,19 @@ protected:
 // record itself is not changed.
 struct FilmParams {
     bool shiver, lamp, noisePoints, spots;
-    float tint[3];            // red, green, blue: 0..255
-    float noisePointCount;    // at most 10000; not a number gives 0
-    int lineCount;            // 0..10
-    int spotCount;            // 0..30
-    int lineFrames;           // 0..20
+    float tint[3];          // red, green, blue: 0..255
+    float noisePointCount;  // at most 10000; not a number gives 0
+    int lineCount;          // 0..10
+    int spotCount;          // 0..30
+    int lineFrames;         // 0..20
     int lineChance, spotChance;
-    int noiseAmplitude;       // 0..15
-    int spotClarity;          // 0..16
-    int lineClearness;        // 0..240
-    int trackCount;           // 0..300
-    int trackClarity;         // 0..40
-    int fpsMode;              // 0..3
-    int grainLevel;           // 0..2
+    int noiseAmplitude;  // 0..15
+    int spotClarity;     // 0..16
+    int lineClearness;   // 0..240
+    int trackCount;      // 0..300
+    int trackClarity;    // 0..40
+    int fpsMode;         // 0..3
+    int grainLevel;      // 0..2
 };
 FilmParams readFilmParams(const OldFilmSettings& settings);
 

@@ -87,8 +87,8 @@ inline constexpr int kFpsModeCount = 4;
 extern const wchar_t* const kFpsModeTexts[kFpsModeCount];
 
 struct FpsCycle {
-    int length;           // 1 for mode 0: every frame is new and the counter is not touched
-    uint8_t newAt[5];     // 1 where the position gets new content
+    int length;        // 1 for mode 0: every frame is new and the counter is not touched
+    uint8_t newAt[5];  // 1 where the position gets new content
 };
 extern const FpsCycle kFpsCycles[kFpsModeCount];
 
@@ -128,6 +128,6 @@ void applyFirstConfigurationDefaults(OldFilmSettings& settings);
 
 // What the configuration side keeps for the whole process (shared by all instances).
 struct OldFilmConfigState {
-    bool firstConfiguration = true;           // no dialog opened yet in this process
-    wchar_t noisePointText[10] = L"1000";     // text of the "Number noise point" box
+    bool firstConfiguration = true;        // no dialog opened yet in this process
+    wchar_t noisePointText[10] = L"1000";  // text of the "Number noise point" box
 };

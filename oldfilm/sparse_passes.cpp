@@ -58,7 +58,8 @@ void drawTracks(const FilmImage& dst, const FilmParams& p) {
         const int y1 = filmRandom() % (dst.height - 4) + 2;
         const int y2 = y1 + filmRandom() % 40 + 1;
         const int k = (y2 - y1) / 2;
-        const float s = static_cast<float>(drawMod(static_cast<int64_t>(p.trackClarity) + 1)) / static_cast<float>(k + 1);
+        const float s =
+            static_cast<float>(drawMod(static_cast<int64_t>(p.trackClarity) + 1)) / static_cast<float>(k + 1);
         // Rows beyond the last row of the frame are dropped.
         float d = s;
         for (int y = y1; y < y1 + k; ++y) {

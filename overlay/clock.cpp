@@ -22,6 +22,4 @@ LocalDateTime systemLocalDateTime() {
 
 LocalDateTime readOverlayClock() { return g_clock.load()(); }
 
-OverlayClockFn setOverlayClock(OverlayClockFn clock) {
-    return g_clock.exchange(clock ? clock : &systemLocalDateTime);
-}
+OverlayClockFn setOverlayClock(OverlayClockFn clock) { return g_clock.exchange(clock ? clock : &systemLocalDateTime); }

@@ -3,10 +3,10 @@
 // per frame through readOverlayClock(); tests put a fixed clock in place with setOverlayClock().
 
 struct LocalDateTime {
-    int year = 0;    // calendar year, e.g. 2024
-    int month = 0;   // 1 ... 12
-    int day = 0;     // 1 ... 31
-    int hour = 0;    // 0 ... 23
+    int year = 0;   // calendar year, e.g. 2024
+    int month = 0;  // 1 ... 12
+    int day = 0;    // 1 ... 31
+    int hour = 0;   // 0 ... 23
     int minute = 0;
     int second = 0;
 };

@@ -11,9 +11,9 @@ struct PixelBuffer {
     uint8_t* data = nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t pitch = 0;          // bytes from one line in memory to the next
+    int32_t pitch = 0;  // bytes from one line in memory to the next
     int32_t bitsPerPixel = 0;
-    bool bottomUp = false;      // true: the first line in memory is the bottom line
+    bool bottomUp = false;  // true: the first line in memory is the bottom line
 };
 
 // Only a buffer with data, 32 bits per pixel, a positive size and a pitch that holds a whole
@@ -28,7 +28,7 @@ void DrawRun(const PixelBuffer& image, int32_t x, int32_t y, uint32_t colour, in
 // background box.
 struct GlyphStyle {
     FontCells cells;
-    uint32_t textColour = 0;        // 0x00RRGGBB
+    uint32_t textColour = 0;  // 0x00RRGGBB
     bool withBackground = false;
     uint32_t backgroundColour = 0;  // 0x00RRGGBB
 };

@@ -21,6 +21,4 @@ extern "C" int32_t FXCALL registerEffects(IFxRegistrar* registrar, IFxEffectDesc
 }
 
 // Any GUID gives an overlay effect; the host takes the first reference.
-extern "C" IFxEffect* FXCALL createEffect(const FxGuid*) {
-    return new (std::nothrow) OverlayEffect(g_log);
-}
+extern "C" IFxEffect* FXCALL createEffect(const FxGuid*) { return new (std::nothrow) OverlayEffect(g_log); }

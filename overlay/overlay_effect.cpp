@@ -18,8 +18,8 @@ OverlayParamValues readParameters(IFxParamSet* set) {
 // The output's pixels as the drawing sees them; no data when the image reports a memory size too
 // small for its lines (then nothing is drawn).
 PixelBuffer outputBuffer(IFxImage* image) {
-    PixelBuffer b{image->GetBuffer(), image->GetWidth(), image->GetHeight(), image->GetPitch(),
-                  image->GetBitDepth(), image->GetOrigin() == kBottomLeft};
+    PixelBuffer b{image->GetBuffer(), image->GetWidth(),    image->GetHeight(),
+                  image->GetPitch(),  image->GetBitDepth(), image->GetOrigin() == kBottomLeft};
     if (drawable(b)) {
         const int64_t needed = int64_t(b.pitch) * (b.height - 1) + int64_t(b.width) * 4;
         const int32_t reported = image->GetMemorySize();
@@ -68,8 +68,7 @@ int32_t FXCALL OverlayEffect::Process(IFxImageRef* output, const FxInputList* in
     const OverlaySettings s =
         makeOverlaySettings(values, target->GetWidth(), source->GetWidth(), source->GetHeight(), now.frameRate());
     const PixelBuffer pixels = outputBuffer(target);
-    const FrameTiming timing =
-        makeFrameTiming(settings ? settings->GetCurrentFrm() : 0, now, values[kParamTimeOffset]);
+    const FrameTiming timing = makeFrameTiming(settings ? settings->GetCurrentFrm() : 0, now, values[kParamTimeOffset]);
 
     if (log_.enabled()) {
         LogDumpSink<DiagnosticLog> sink(log_);
@@ -81,7 +80,6 @@ int32_t FXCALL OverlayEffect::Process(IFxImageRef* output, const FxInputList* in
 
 int32_t FXCALL registerOverlayEffect(IFxRegistrar* registrar, IFxEffectDescriptor* descriptor) {
     if (!registrar || !descriptor) return kFxFailed;
-    describeEffect(descriptor,
-                   EffectIdentity{L"Orlenta", nullptr, &GUID_OrlentaEffect, /*scalarBeforeOptions=*/true});
+    describeEffect(descriptor, EffectIdentity{L"Orlenta", nullptr, &GUID_OrlentaEffect, /*scalarBeforeOptions=*/true});
     return registrar->RegisterEffect(descriptor);
 }

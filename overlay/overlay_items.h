@@ -29,7 +29,7 @@ struct OverlayItemRow {
     int32_t widthCells;      // cells the anchor centres horizontally (the same for every date style)
     ColourParams colour;     // of the text; the background box is shared by all items
     ItemComposer compose;
-    bool usesClock;          // the text shows the computer's date and time
+    bool usesClock;  // the text shows the computer's date and time
 };
 
 constexpr OverlayParamSpec itemSwitch(const wchar_t* name, OverlayParamIndex id, bool on) {

@@ -47,8 +47,7 @@ OverlaySettings makeOverlaySettings(const OverlayParamValues& v, int32_t outputW
     OverlaySettings s;
     s.withBackground = v[kParamWithBackground] != 0.0;
     s.dateStyle = truncBounded(v[kParamDateStyle], INT16_MIN, INT16_MAX);
-    s.backgroundColour =
-        colourFrom(v, ColourParams{kParamBackgroundRed, kParamBackgroundGreen, kParamBackgroundBlue});
+    s.backgroundColour = colourFrom(v, ColourParams{kParamBackgroundRed, kParamBackgroundGreen, kParamBackgroundBlue});
 
     int32_t size = truncBounded(v[kParamDigitSize], 0, kMaxDigitSize);
     if (outputWidth > kDigitSizeDoublingWidth) size = std::min(2 * size, kMaxDigitSize);

@@ -16,19 +16,19 @@ struct ItemPosition {
 
 // One item in this frame.
 struct ItemSettings {
-    bool shown = false;        // its switch
+    bool shown = false;  // its switch
     ItemPosition at;
-    uint32_t textColour = 0;   // 0x00RRGGBB
+    uint32_t textColour = 0;  // 0x00RRGGBB
 };
 
 struct OverlaySettings {
     std::array<ItemSettings, kOverlayItemCount> items;  // by row of kOverlayItems
     bool withBackground = false;
-    int32_t dateStyle = 0;           // 16-bit range
-    uint32_t backgroundColour = 0;   // 0x00RRGGBB
-    int32_t digitSize = 0;           // hundredths of a pixel per cell, 0 ... kMaxDigitSize
+    int32_t dateStyle = 0;          // 16-bit range
+    uint32_t backgroundColour = 0;  // 0x00RRGGBB
+    int32_t digitSize = 0;          // hundredths of a pixel per cell, 0 ... kMaxDigitSize
     FontCells cells;
-    int32_t fractionDivisor = 0;     // 0 when the frame rate gives none: the fraction then shows 00
+    int32_t fractionDivisor = 0;  // 0 when the frame rate gives none: the fraction then shows 00
 
     const ItemSettings& item(OverlayItem i) const { return items[size_t(i)]; }
     ItemSettings& item(OverlayItem i) { return items[size_t(i)]; }

@@ -109,7 +109,8 @@ Size parseSize(const std::string& text, const std::string& what) {
     Size s;
     s.width = int32_t(parseInteger(text.substr(0, x), 1, kMaxSide, what + " width"));
     s.height = int32_t(parseInteger(text.substr(x + 1), 1, kMaxSide, what + " height"));
-    if (uint64_t(s.width) * uint64_t(s.height) * 4 > kMaxFrameBytes) throw FxhostError(what + " " + text + " is too large", 2);
+    if (uint64_t(s.width) * uint64_t(s.height) * 4 > kMaxFrameBytes)
+        throw FxhostError(what + " " + text + " is too large", 2);
     return s;
 }
 
@@ -117,7 +118,9 @@ Rate parseRate(const std::string& text) {
     Rate r;
     const size_t slash = text.find('/');
     r.num = int32_t(parseInteger(text.substr(0, slash), 1, 1000000, "--rate numerator"));
-    r.den = slash == std::string::npos ? 1 : int32_t(parseInteger(text.substr(slash + 1), 1, 1000000, "--rate denominator"));
+    r.den = slash == std::string::npos
+                ? 1
+                : int32_t(parseInteger(text.substr(slash + 1), 1, 1000000, "--rate denominator"));
     return r;
 }
 
@@ -131,8 +134,7 @@ LocalClock parseClock(const std::string& text) {
     if (!parsed || c.year < 1970 || c.year > 2037 || c.month < 1 || c.month > 12 || c.day < 1 ||
         c.day > kDays[c.month - 1] - (c.month == 2 && !leap) || c.hour > 23 || c.minute > 59 || c.second > 59 ||
         c.hour < 0 || c.minute < 0 || c.second < 0)
-        throw FxhostError("--clock must be a date and time from 1970 to 2037 as \"YYYY-MM-DD HH:MM:SS\", not \"" + text +
-                              "\"",
-                          2);
+        throw FxhostError(
+            "--clock must be a date and time from 1970 to 2037 as \"YYYY-MM-DD HH:MM:SS\", not \"" + text + "\"", 2);
     return c;
 }

@@ -22,7 +22,7 @@ public:
     const std::string& positional(size_t i) const { return positional_[i]; }
     bool has(const std::string& name) const;
     std::string value(const std::string& name, const std::string& fallback = "") const;  // the last one given
-    std::vector<std::string> values(const std::string& name) const;                     // all, in order
+    std::vector<std::string> values(const std::string& name) const;                      // all, in order
 
 private:
     std::vector<std::string> positional_;
@@ -53,5 +53,7 @@ struct Rate {
 Rate parseRate(const std::string& text);
 
 // fxhost render --clock "YYYY-MM-DD HH:MM:SS": a local date and time, checked field by field.
-struct LocalClock { int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; };
+struct LocalClock {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
 LocalClock parseClock(const std::string& text);

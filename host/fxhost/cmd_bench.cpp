@@ -21,9 +21,9 @@
 namespace {
 
 struct Figures {
-    double ms = 0;      // median milliseconds per frame
-    double fps = 0;     // frames per second at that median
-    double mpixels = 0; // megapixels per second at that median
+    double ms = 0;         // median milliseconds per frame
+    double fps = 0;        // frames per second at that median
+    double mpixels = 0;    // megapixels per second at that median
     double fastestMs = 0;  // the fastest frame: on a busy machine, the one least shared with others
 };
 
@@ -138,19 +138,20 @@ int runBench(const std::vector<std::string>& args) {
     double ratio = fx.ms / std::max(plain.ms, 1e-6);
     double fastestRatio = fx.fastestMs / std::max(plain.fastestMs, 1e-6);
     if (options.has("json")) {
-        std::printf("{\"plugin\": %s, \"effect\": %s, \"guid\": %s, \"width\": %d, \"height\": %d, \"frames\": %lld,\n"
-                    " \"instruction_set\": \"%s\",\n"
-                    " \"effect_ms\": %s, \"effect_fps\": %s, \"effect_mpixels_per_s\": %s,\n"
-                    " \"copy_ms\": %s, \"copy_fps\": %s, \"copy_mpixels_per_s\": %s,\n"
-                    " \"whole_frame_ms\": %s,\n"
-                    " \"ratio\": %s,\n"
-                    " \"effect_fastest_ms\": %s, \"copy_fastest_ms\": %s, \"fastest_ratio\": %s}\n",
-                    jsonString(options.positional(0)).c_str(), jsonString(name).c_str(),
-                    jsonString(formatGuidA(loaded.guid)).c_str(), size.width, size.height, (long long)frames, kernels,
-                    fixed(fx.ms, 4).c_str(), fixed(fx.fps, 1).c_str(), fixed(fx.mpixels, 1).c_str(),
-                    fixed(plain.ms, 4).c_str(), fixed(plain.fps, 1).c_str(), fixed(plain.mpixels, 1).c_str(),
-                    fixed(frame.ms, 4).c_str(), fixed(ratio, 2).c_str(), fixed(fx.fastestMs, 4).c_str(),
-                    fixed(plain.fastestMs, 4).c_str(), fixed(fastestRatio, 2).c_str());
+        std::printf(
+            "{\"plugin\": %s, \"effect\": %s, \"guid\": %s, \"width\": %d, \"height\": %d, \"frames\": %lld,\n"
+            " \"instruction_set\": \"%s\",\n"
+            " \"effect_ms\": %s, \"effect_fps\": %s, \"effect_mpixels_per_s\": %s,\n"
+            " \"copy_ms\": %s, \"copy_fps\": %s, \"copy_mpixels_per_s\": %s,\n"
+            " \"whole_frame_ms\": %s,\n"
+            " \"ratio\": %s,\n"
+            " \"effect_fastest_ms\": %s, \"copy_fastest_ms\": %s, \"fastest_ratio\": %s}\n",
+            jsonString(options.positional(0)).c_str(), jsonString(name).c_str(),
+            jsonString(formatGuidA(loaded.guid)).c_str(), size.width, size.height, (long long)frames, kernels,
+            fixed(fx.ms, 4).c_str(), fixed(fx.fps, 1).c_str(), fixed(fx.mpixels, 1).c_str(), fixed(plain.ms, 4).c_str(),
+            fixed(plain.fps, 1).c_str(), fixed(plain.mpixels, 1).c_str(), fixed(frame.ms, 4).c_str(),
+            fixed(ratio, 2).c_str(), fixed(fx.fastestMs, 4).c_str(), fixed(plain.fastestMs, 4).c_str(),
+            fixed(fastestRatio, 2).c_str());
     } else {
         std::printf("effect   %s %s\n", name.c_str(), formatGuidA(loaded.guid).c_str());
         std::printf("run      %dx%d, %lld frames (median of each)\n", size.width, size.height, (long long)frames);

@@ -17,12 +17,12 @@ int runList(const std::vector<std::string>& args) {
         std::printf("[");
         for (size_t i = 0; i < effects.size(); ++i) {
             const RegisteredEffect& e = effects[i];
-            std::printf("%s\n  {\"index\": %zu, \"name\": %s, \"vendor\": %s, \"description\": %s, \"guid\": %s, "
-                        "\"version\": %s}",
-                        i ? "," : "", i, jsonString(toUtf8(e.name)).c_str(), jsonString(toUtf8(e.vendor)).c_str(),
-                        jsonString(toUtf8(e.description)).c_str(),
-                        e.hasGuid ? jsonString(formatGuidA(e.guid)).c_str() : "null",
-                        jsonString(toUtf8(e.version)).c_str());
+            std::printf(
+                "%s\n  {\"index\": %zu, \"name\": %s, \"vendor\": %s, \"description\": %s, \"guid\": %s, "
+                "\"version\": %s}",
+                i ? "," : "", i, jsonString(toUtf8(e.name)).c_str(), jsonString(toUtf8(e.vendor)).c_str(),
+                jsonString(toUtf8(e.description)).c_str(), e.hasGuid ? jsonString(formatGuidA(e.guid)).c_str() : "null",
+                jsonString(toUtf8(e.version)).c_str());
         }
         std::printf("%s]\n", effects.empty() ? "" : "\n");
     } else {

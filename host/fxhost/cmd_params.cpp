@@ -40,8 +40,7 @@ std::string extraText(const HostParameter& p, bool json) {
         case kFxParamDouble: return rangeText(p.doubleRange, json);
         case kFxParamEnum:
             return json ? ", \"entries\": " + std::to_string(p.entryCount) : std::to_string(p.entryCount) + " entries";
-        case kFxParamOpaque:
-            return json ? ", \"size\": " + std::to_string(p.current->bytes.size()) : "";
+        case kFxParamOpaque: return json ? ", \"size\": " + std::to_string(p.current->bytes.size()) : "";
         default: return "";
     }
 }

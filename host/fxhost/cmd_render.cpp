@@ -26,7 +26,7 @@ struct Plan {
     Rate rate;
     Numbering numbering = Numbering::Continue;
     Sequences sequences = Sequences::Whole;
-    int64_t previewEvery = 0;  // 0: no previews
+    int64_t previewEvery = 0;    // 0: no previews
     bool previewShared = false;  // previews through the render instance rather than an instance of their own
     std::string out, previewOut;
     bool png = false, previewPng = false;
@@ -55,8 +55,9 @@ Plan readPlan(const Options& options) {
     Plan plan;
     plan.first = parseInteger(options.value("first-frame", "0"), 0, INT32_MAX, "--first-frame");
     plan.rate = parseRate(options.value("rate", "25/1"));
-    plan.numbering = choice<Numbering>(options, "numbering", {{"continue", Numbering::Continue}, {"restart", Numbering::Restart}},
-                                       Numbering::Continue);
+    plan.numbering =
+        choice<Numbering>(options, "numbering", {{"continue", Numbering::Continue}, {"restart", Numbering::Restart}},
+                          Numbering::Continue);
     plan.sequences = choice<Sequences>(options, "sequence", {{"whole", Sequences::Whole}, {"clip", Sequences::Clip}},
                                        Sequences::Whole);
     if (options.has("no-sequence")) {
@@ -65,8 +66,7 @@ Plan readPlan(const Options& options) {
     }
     if (options.has("preview-every"))
         plan.previewEvery = parseInteger(options.value("preview-every"), 1, kMaxClipFrames, "--preview-every");
-    plan.previewShared =
-        choice<bool>(options, "preview-instance", {{"own", false}, {"same", true}}, false);
+    plan.previewShared = choice<bool>(options, "preview-instance", {{"own", false}, {"same", true}}, false);
     if ((options.has("preview-out") || options.has("preview-instance")) && !plan.previewEvery)
         throw FxhostError("--preview-out and --preview-instance need --preview-every N", 2);
 
@@ -132,7 +132,8 @@ void printOutputs(const char* role, const FrameWriter& writer, const std::string
         std::printf("%s\t%s\tpng\n", role, out.c_str());
         return;
     }
-    for (const auto& [name, size] : writer.rawFiles()) std::printf("%s\t%s\t%s\n", role, name.c_str(), sizeText(size).c_str());
+    for (const auto& [name, size] : writer.rawFiles())
+        std::printf("%s\t%s\t%s\n", role, name.c_str(), sizeText(size).c_str());
 }
 
 // For fxhost's launcher (--state-file): the number of frames done, rewritten after every frame, and
@@ -168,7 +169,8 @@ private:
 // which it filtered no frame).
 void warnUnreadOpaque(const std::vector<OpaqueOption>& opaque) {
     for (const OpaqueOption& o : opaque)
-        if (!o.read()) warn("--opaque " + o.given + " was not used: the effect did not read \"" + o.name + "\" in this run");
+        if (!o.read())
+            warn("--opaque " + o.given + " was not used: the effect did not read \"" + o.name + "\" in this run");
 }
 
 ImageSpec imageSpec(Size size, bool bottomUp, int32_t pitchPad) {
@@ -192,8 +194,8 @@ double renderOne(HostedEffect& effect, HostImage& image, int64_t number, int32_t
     const ImageSpec& o = r.output->spec();
     const ImageSpec& s = image.spec();
     if (o.width != s.width || o.height != s.height || o.bitDepth != 32)
-        throw FxhostError(frame + ": the output is " + std::to_string(o.width) + "x" + std::to_string(o.height) + " at " +
-                          std::to_string(o.bitDepth) + " bits, not " + std::to_string(s.width) + "x" +
+        throw FxhostError(frame + ": the output is " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                          " at " + std::to_string(o.bitDepth) + " bits, not " + std::to_string(s.width) + "x" +
                           std::to_string(s.height) + " at 32 bits");
     raw.resize(source.size());
     takeRawFrame(*r.output, raw.data());
@@ -217,7 +219,8 @@ int runRender(const std::vector<std::string>& args) {
         previewSizes.push_back(previewSize(clip.size));
     }
     FrameWriter out(plan.out, "--out", plan.png, distinct(sizes));
-    FrameWriter preview(plan.previewEvery ? plan.previewOut : "", "--preview-out", plan.previewPng, distinct(previewSizes));
+    FrameWriter preview(plan.previewEvery ? plan.previewOut : "", "--preview-out", plan.previewPng,
+                        distinct(previewSizes));
     if (options.has("list-outputs")) {
         printOutputs("out", out, plan.out);
         printOutputs("preview", preview, plan.previewOut);
@@ -241,8 +244,7 @@ int runRender(const std::vector<std::string>& args) {
         for (const auto& file : writer.rawFiles()) inputs.check(file.first, option);
         if (writer.png() && writer.pattern().numbered())
             for (int64_t p = 0; p < positions; ++p) inputs.check(writer.pattern().name(plan.first + p), option);
-        else if (writer.png() && !writer.pattern().text().empty())
-            inputs.check(writer.pattern().text(), option);
+        else if (writer.png() && !writer.pattern().text().empty()) inputs.check(writer.pattern().text(), option);
     };
     guard(out, "--out", std::max<int64_t>(knownFrames, 0));
     guard(preview, "--preview-out", std::max<int64_t>(knownFrames, 0));

@@ -50,8 +50,9 @@ Outcome runCheck(const ValidateCheck& check, const std::string& plugin, unsigned
     setEnvironmentVariable(kDiagnosticLogVariable, "");
     std::vector<uint8_t> bytes;
     std::string unread;
-    const std::string fault =
-        !log.empty() && readWholeFile(log, bytes, unread) ? firstFaultLine(std::string(bytes.begin(), bytes.end())) : "";
+    const std::string fault = !log.empty() && readWholeFile(log, bytes, unread)
+                                  ? firstFaultLine(std::string(bytes.begin(), bytes.end()))
+                                  : "";
     if (!log.empty()) removeFile(log);
     std::string tag;
     std::string line = lastLine(child.output, tag);
@@ -94,8 +95,9 @@ int runValidate(const std::vector<std::string>& args) {
         if (!json) std::fflush(stdout);
         Outcome o = runCheck(check, plugin, timeoutMs);
         (o.result == "pass" ? passed : o.result == "skip" ? skipped : failed)++;
-        if (!json) std::printf("%-4s  %-16s %s: %s\n", o.result == "fail" ? "FAIL" : o.result.c_str(), check.name, check.what,
-                               o.detail.c_str());
+        if (!json)
+            std::printf("%-4s  %-16s %s: %s\n", o.result == "fail" ? "FAIL" : o.result.c_str(), check.name, check.what,
+                        o.detail.c_str());
         outcomes.push_back(o);
     }
     int total = int(outcomes.size());

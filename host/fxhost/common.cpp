@@ -96,4 +96,3 @@ std::vector<OpaqueOption> applyParameterOptions(HostedEffect& effect, const Opti
     }
     return setOpaqueOptions(options, effect, warnings);
 }
-

@@ -125,8 +125,7 @@ void fixPluginClock(const std::string& pluginPath, const LocalClock& clock) {
     t.tm_isdst = -1;
     // This program's runtime converts the local time as the plug-in's will convert it back.
     __time64_t when = _mktime64(&t);
-    if (when < 0 || when > INT32_MAX)
-        throw FxhostError("--clock must be a local date and time from 1970 to 2037", 2);
+    if (when < 0 || when > INT32_MAX) throw FxhostError("--clock must be a local date and time from 1970 to 2037", 2);
     if (t.tm_hour != clock.hour || t.tm_min != clock.minute || t.tm_mday != clock.day)
         throw FxhostError("--clock: that local time does not exist in this computer's time zone", 2);
     g_fixed = when;

@@ -34,10 +34,10 @@ void warn(const std::string& message);  // "fxhost: warning: MESSAGE" on standar
 
 // A block given with --opaque ID=FILE, now the current value of the effect's opaque parameter ID.
 struct OpaqueOption {
-    std::string given;     // "ID=FILE"
-    std::string name;      // the parameter's name
-    HostValue* value;      // its current value
-    int readsBefore;       // the value's GetData count when the block was set
+    std::string given;                                            // "ID=FILE"
+    std::string name;                                             // the parameter's name
+    HostValue* value;                                             // its current value
+    int readsBefore;                                              // the value's GetData count when the block was set
     bool read() const { return value->dataReads > readsBefore; }  // the effect has taken the block since
 };
 // Reads and sets every --opaque ID=FILE of `options`. Warns when a block's size differs from the

@@ -59,14 +59,16 @@ ClipReader::ClipReader(const ClipSpec& clip, int64_t firstFrame)
         png_ = NamePattern(clip.in, "--in");
         if (frames_ == 0) frames_ = 1;
         if (frames_ > 1 && !png_.numbered())
-            throw FxhostError(clip.where + ": " + std::to_string(frames_) + " frames from one PNG file need a %d in its name", 2);
+            throw FxhostError(
+                clip.where + ": " + std::to_string(frames_) + " frames from one PNG file need a %d in its name", 2);
     } else if (clip.in == "-") {
         isStream_ = true;
         if (frames_ == 0) frames_ = -1;
     } else {
         const FileKind kind = fileKind(clip.in);
         if (kind == FileKind::Missing || kind == FileKind::Folder)
-            throw FxhostError("cannot read " + clip.in + ": " + (kind == FileKind::Folder ? "it is a folder" : "no such file"));
+            throw FxhostError("cannot read " + clip.in + ": " +
+                              (kind == FileKind::Folder ? "it is a folder" : "no such file"));
         if (kind == FileKind::Stream) {
             isStream_ = true;
             awaitingWriter_ = true;
@@ -172,7 +174,8 @@ void ClipReader::readPng(const std::string& name, std::vector<uint8_t>& raw) con
     int32_t w = 0, h = 0;
     if (!decodePng(file, w, h, pixels, error)) throw FxhostError(name + ": " + error);
     if (w != clip_.size.width || h != clip_.size.height)
-        throw FxhostError(name + " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " + sizeText(clip_.size));
+        throw FxhostError(name + " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
+                          sizeText(clip_.size));
     raw = std::move(pixels);
 }
 
@@ -241,7 +244,8 @@ void FrameWriter::open(const std::map<Size, int64_t>& framesPerSize) {
                 const double needed = double(known->second) * double(rawFrameBytes(f.size.width, f.size.height));
                 if (needed > double(free)) {
                     char figures[96];
-                    std::snprintf(figures, sizeof figures, " (%.1f MB needed, %.1f MB free)", needed / 1e6, double(free) / 1e6);
+                    std::snprintf(figures, sizeof figures, " (%.1f MB needed, %.1f MB free)", needed / 1e6,
+                                  double(free) / 1e6);
                     throw FxhostError("cannot write " + f.name + ": no space left on device" + figures);
                 }
             }

@@ -52,7 +52,7 @@ private:
 // input, the plug-in, a settings block, the session file.
 class InputGuard {
 public:
-    void add(const std::string& file, const std::string& role);  // a file the run reads (missing ones are skipped)
+    void add(const std::string& file, const std::string& role);       // a file the run reads (missing ones are skipped)
     void check(const std::string& output, const char* option) const;  // throws FxhostError
     size_t size() const { return inputs_.size(); }
 
@@ -90,8 +90,8 @@ public:
 
 private:
     struct RawFile {
-        std::string name;   // the final name
-        std::string temp;   // what is written: NAME.part, or the name itself for a stream
+        std::string name;  // the final name
+        std::string temp;  // what is written: NAME.part, or the name itself for a stream
         Size size;
         FILE* file = nullptr;
     };
@@ -113,4 +113,3 @@ bool isPngName(const std::string& name);  // ends in ".png", any case
 
 // "no space left on device", "permission denied", ...: why a file could not be written or read.
 std::string fileErrorText(int error);
-

@@ -4,9 +4,9 @@
 #include <cctype>
 
 const std::vector<std::string> kRenderValuedOptions = {
-    "size",        "frames",    "first-frame", "rate",   "origin", "pitch-pad",     "in",
-    "session",     "out",       "format",      "preview-every",     "preview-out",   "preview-instance",
-    "numbering",   "sequence",  "set",         "opaque", "clock",  "state-file"};
+    "size",     "frames", "first-frame", "rate",          "origin",      "pitch-pad",        "in",
+    "session",  "out",    "format",      "preview-every", "preview-out", "preview-instance", "numbering",
+    "sequence", "set",    "opaque",      "clock",         "state-file"};
 const std::vector<std::string> kRenderFlags = {"no-sequence", "progress", "list-outputs"};
 
 namespace {
@@ -74,7 +74,8 @@ std::vector<ClipSpec> parseSession(const std::string& text, const std::string& f
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         const std::string where = fileName + " line " + std::to_string(lineNumber);
-        if (line.find('\0') != std::string::npos) throw FxhostError(where + ": not a session file (it holds NUL bytes)", 2);
+        if (line.find('\0') != std::string::npos)
+            throw FxhostError(where + ": not a session file (it holds NUL bytes)", 2);
         auto given = words(line, where);
         if (given.empty()) continue;
         if (clips.size() >= kMaxSessionClips)

@@ -22,7 +22,7 @@
 #include "host/fxhost/cli.h"
 
 struct ClipSpec {
-    std::string in;         // "" for the test pattern
+    std::string in;  // "" for the test pattern
     Size size;
     int64_t frames = 0;     // 0: as many as the input holds (the test pattern and a PNG file: 1)
     bool bottomUp = false;  // the host image's origin: bottom left

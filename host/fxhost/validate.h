@@ -12,9 +12,9 @@ struct CheckFailure : std::runtime_error {
 
 struct ValidateCheck {
     const char* name;
-    const char* what;                          // one line for the report
+    const char* what;                               // one line for the report
     std::string (*run)(const std::string& plugin);  // a short note on success; throws CheckFailure
-    bool needsConcurrentCalls;                 // skipped for plug-ins that host filter modules
+    bool needsConcurrentCalls;                      // skipped for plug-ins that host filter modules
 };
 const std::vector<ValidateCheck>& validateChecks();
 

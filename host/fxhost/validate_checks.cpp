@@ -117,7 +117,9 @@ std::string checkSetup(const std::string& path) {
         return text;
     };
     const size_t errors = account.descriptorErrors.size();
-    if (errors) fail(std::to_string(errors) + " descriptor error" + (errors > 1 ? "s" : "") + ": " + joined(account.descriptorErrors));
+    if (errors)
+        fail(std::to_string(errors) + " descriptor error" + (errors > 1 ? "s" : "") + ": " +
+             joined(account.descriptorErrors));
     if (!account.notes.empty()) return "note: " + joined(account.notes);
     return std::to_string(l->guids.size()) + " effect(s); nothing to note";
 }
@@ -145,7 +147,8 @@ std::string checkCreate(const std::string& path) {
     for (const FxGuid& g : l->guids) {
         IFxEffect* e = l->plugin->createEffect()(&g);
         require(e != nullptr, "createEffect(" + guidText(g) + ") returned null");
-        require(e->GetRefCount() == 0, "a new effect starts with a count of " + std::to_string(e->GetRefCount()) + ", not 0");
+        require(e->GetRefCount() == 0,
+                "a new effect starts with a count of " + std::to_string(e->GetRefCount()) + ", not 0");
         require(e->AddRef() == 1, "AddRef of a new effect did not return 1");
         require(e->Release() == 0, "the last Release did not return 0");
     }
@@ -157,15 +160,16 @@ std::string checkCreate(const std::string& path) {
         require(e->GetRefCount() == 0 && e->AddRef() == 1 && e->Release() == 0,
                 "createEffect of an unknown GUID returned an object whose count is not 0, 1, 0");
     }
-    return std::to_string(l->guids.size()) + " effect(s) created; unknown GUID " + (e ? "answered with an effect" : "refused");
+    return std::to_string(l->guids.size()) + " effect(s) created; unknown GUID " +
+           (e ? "answered with an effect" : "refused");
 }
 
 std::string checkQueryInterface(const std::string& path) {
-    static const FxGuid known[] = {IID_FxBase,       IID_FxEffect,      IID_FxSequence,       IID_FxCapability,
-                                   IID_FxDialog1,    IID_FxDialog2,     IID_FxHostInfo,       IID_FxDescriptorOptions,
-                                   IID_FxParameter,  IID_FxDoubleRange, IID_FxDoubleValue,    IID_FxOpaqueValue,
-                                   IID_FxEnumList,   IID_FxEnumValue,   IID_FxBoolValue,      IID_FxLongRange,
-                                   IID_FxLongValue,  IID_FxOutputAlloc, IID_FxImageFormat};
+    static const FxGuid known[] = {IID_FxBase,      IID_FxEffect,      IID_FxSequence,    IID_FxCapability,
+                                   IID_FxDialog1,   IID_FxDialog2,     IID_FxHostInfo,    IID_FxDescriptorOptions,
+                                   IID_FxParameter, IID_FxDoubleRange, IID_FxDoubleValue, IID_FxOpaqueValue,
+                                   IID_FxEnumList,  IID_FxEnumValue,   IID_FxBoolValue,   IID_FxLongRange,
+                                   IID_FxLongValue, IID_FxOutputAlloc, IID_FxImageFormat};
     static const FxGuid unknown{0x0BADF00D, 0xAAAA, 0xBBBB, {9, 8, 7, 6, 5, 4, 3, 2}};
     auto l = load(path);
     size_t answered = 0;
@@ -178,7 +182,8 @@ std::string checkQueryInterface(const std::string& path) {
             int32_t status = e->QueryInterface(&iid, &out);
             if (status == kFxOk) {
                 require(out != nullptr, guidText(iid) + ": status 0 with a null interface");
-                require(e->GetRefCount() == 2, guidText(iid) + ": a successful QueryInterface did not add one reference");
+                require(e->GetRefCount() == 2,
+                        guidText(iid) + ": a successful QueryInterface did not add one reference");
                 static_cast<IFxUnknown*>(out)->Release();
                 ++answered;
             } else {
@@ -189,8 +194,8 @@ std::string checkQueryInterface(const std::string& path) {
         }
         void* out = reinterpret_cast<void*>(uintptr_t(1));
         int32_t status = e->QueryInterface(&unknown, &out);
-        require(status != kFxOk && out == nullptr, "QueryInterface for an unknown identifier answered with status " +
-                                                       std::to_string(status));
+        require(status != kFxOk && out == nullptr,
+                "QueryInterface for an unknown identifier answered with status " + std::to_string(status));
         require(e->GetRefCount() == 1, "the reference count is " + std::to_string(e->GetRefCount()) + ", not 1");
         require(e->Release() == 0, "the last Release did not return 0");
     }
@@ -240,7 +245,8 @@ std::string checkParameterSet(const std::string& path) {
         parameters += list.size();
         for (size_t i = 0; i < list.size(); ++i)
             for (size_t j = i + 1; j < list.size(); ++j)
-                require(list[i]->id != list[j]->id, guidText(g) + ": two parameters with id " + std::to_string(list[i]->id));
+                require(list[i]->id != list[j]->id,
+                        guidText(g) + ": two parameters with id " + std::to_string(list[i]->id));
         effect.reset();
         // Without a factory the plug-in can make no parameter: it must refuse or make none, not crash.
         std::string error;
@@ -279,7 +285,8 @@ std::string checkSizes(const std::string& path) {
         effect->startSequence();
         for (const auto& s : sizes)
             for (int32_t pad : {0, 28})
-                for (int32_t origin : {kTopLeft, kBottomLeft}) renderChecked(*l, *effect, specOf(s[0], s[1], pad, origin), frames++);
+                for (int32_t origin : {kTopLeft, kBottomLeft})
+                    renderChecked(*l, *effect, specOf(s[0], s[1], pad, origin), frames++);
         effect->endSequence();
         effect.reset();
         requireCleanReferences(l->host);
@@ -323,13 +330,19 @@ std::string checkParameterValues(const std::string& path) {
             switch (p->kind) {
                 case kFxParamDouble: {
                     const auto& r = p->doubleRange;
-                    values = {r.minimum, r.maximum, (r.minimum + r.maximum) / 2, r.minimum - 1, r.maximum + 1, -1e6, 1e6};
+                    values = {r.minimum, r.maximum, (r.minimum + r.maximum) / 2, r.minimum - 1, r.maximum + 1,
+                              -1e6,      1e6};
                     break;
                 }
                 case kFxParamLong: {
                     const auto& r = p->longRange;
-                    values = {double(r.minimum), double(r.maximum), double(r.minimum / 2 + r.maximum / 2),
-                              double(r.minimum) - 1, double(r.maximum) + 1, -1e6, 1e6};
+                    values = {double(r.minimum),
+                              double(r.maximum),
+                              double(r.minimum / 2 + r.maximum / 2),
+                              double(r.minimum) - 1,
+                              double(r.maximum) + 1,
+                              -1e6,
+                              1e6};
                     break;
                 }
                 case kFxParamEnum: values = {0, double(p->entryCount - 1), -1, double(p->entryCount), 1e6}; break;
@@ -415,7 +428,8 @@ const std::vector<ValidateCheck>& validateChecks() {
     static const std::vector<ValidateCheck> checks = {
         {"exports", "the library loads and has both exports", checkExports, false},
         {"setup", "what the plug-in says of the filter modules and descriptors it hosts", checkSetup, false},
-        {"register-twice", "registerEffects twice: status 0, the same effects, distinct GUIDs", checkRegisterTwice, false},
+        {"register-twice", "registerEffects twice: status 0, the same effects, distinct GUIDs", checkRegisterTwice,
+         false},
         {"create", "createEffect for every registered GUID and for an unknown one", checkCreate, false},
         {"query-interface", "QueryInterface for every known and an unknown identifier", checkQueryInterface, false},
         {"references", "AddRef and Release balanced, no host reference kept", checkReferences, false},

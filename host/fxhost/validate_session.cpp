@@ -44,7 +44,8 @@ uint64_t hashOf(const std::vector<uint8_t>& bytes) {
 }
 
 // One frame through an instance, checked; the hash of its output picture.
-uint64_t playFrame(HostedEffect& effect, HostImage& source, int64_t number, int32_t scaleFactor, const std::string& what) {
+uint64_t playFrame(HostedEffect& effect, HostImage& source, int64_t number, int32_t scaleFactor,
+                   const std::string& what) {
     fillPattern(source, int32_t(number * 29 + source.spec().width));
     const std::vector<uint8_t> before(source.buffer(), source.buffer() + source.memorySize());
     effect.renderSettings().state.scaleFactor = scaleFactor;
@@ -133,8 +134,8 @@ std::string checkSession(const std::string& plugin) {
         for (size_t c = 1; c < kClipCount; ++c) {
             ChildResult child = runSelf({"validate-session", plugin, std::to_string(c)}, kReferenceTimeoutMs);
             require(child.started && !child.timedOut && child.exitCode == 0,
-                    "the fresh process that plays " + clipText(c) + " alone failed: " +
-                        (child.timedOut ? "it did not finish" : child.output));
+                    "the fresh process that plays " + clipText(c) +
+                        " alone failed: " + (child.timedOut ? "it did not finish" : child.output));
             std::istringstream lines(child.output);
             std::string word;
             std::vector<std::vector<uint64_t>> reference;
@@ -144,7 +145,8 @@ std::string checkSession(const std::string& plugin) {
                 for (size_t i = 0; i < played[0][c].size() && lines >> word; ++i)
                     reference.back().push_back(std::stoull(word, nullptr, 16));
             }
-            require(reference.size() == played.size(), "the fresh process that plays " + clipText(c) + " alone said: " + child.output);
+            require(reference.size() == played.size(),
+                    "the fresh process that plays " + clipText(c) + " alone said: " + child.output);
             for (size_t e = 0; e < played.size(); ++e) {
                 if (!comparable[e]) continue;
                 const auto& mine = played[e][c];
@@ -157,7 +159,8 @@ std::string checkSession(const std::string& plugin) {
         }
         note += "; pictures equal to those of each clip played alone";
     }
-    if (!notCompared.empty()) note += "; not compared for " + notCompared + " (its frames depend on what it rendered before)";
+    if (!notCompared.empty())
+        note += "; not compared for " + notCompared + " (its frames depend on what it rendered before)";
     return note;
 }
 

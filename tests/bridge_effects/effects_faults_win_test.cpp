@@ -59,8 +59,8 @@ TEST_F(Faults, EveryProcedureThatRaisesIsContainedAndReportedOncePerSequence) {
     struct Case {
         const char* where;
         uint32_t in;
-        const char* trace;      // the calls per step: created | frame 0 | 1 | 2 (narrower) | dialog | 3 | end | destroyed
-        const char* passed;     // frames 0..3 passed through ('p') or filtered ('f')
+        const char* trace;   // the calls per step: created | frame 0 | 1 | 2 (narrower) | dialog | 3 | end | destroyed
+        const char* passed;  // frames 0..3 passed through ('p') or filtered ('f')
         const char* faultLine;  // the one error line, up to where the thrown text would follow
     };
     const Case cases[] = {
@@ -129,8 +129,7 @@ TEST_F(Faults, EveryProcedureThatRaisesIsContainedAndReportedOncePerSequence) {
             EXPECT_EQ(lines[0].rfind(c.faultLine, 0), 0u) << lines[0];
             if (way.bits == kProbeExcept)  // the message with the frame's number: "... refuses frame 2"
                 EXPECT_NE(lines[0].find(way.ending), std::string::npos) << lines[0];
-            else
-                EXPECT_TRUE(endsWith(lines[0], way.ending)) << lines[0];
+            else EXPECT_TRUE(endsWith(lines[0], way.ending)) << lines[0];
         }
 }
 

@@ -20,14 +20,26 @@ struct ProbeModule {
     int guidNumber;
 };
 inline constexpr ProbeModule kProbeModules[] = {
-    {"probe_custom", 1},  {"probe_inplace", 2}, {"probe_highres", 3}, {"probe_nopreview", 4},
-    {"probe_startfrm", 5}, {"probe_initscn", 6}, {"probe_single", 7}, {"probe_force", 8},
-    {"probe_window", 9},  {"probe_studio", 10}, {"probe_liquid", 11}, {"bare", 12},
+    {"probe_custom", 1},
+    {"probe_inplace", 2},
+    {"probe_highres", 3},
+    {"probe_nopreview", 4},
+    {"probe_startfrm", 5},
+    {"probe_initscn", 6},
+    {"probe_single", 7},
+    {"probe_force", 8},
+    {"probe_window", 9},
+    {"probe_studio", 10},
+    {"probe_liquid", 11},
+    {"bare", 12},
     // Init data that raises in initProc, or in paramProc, from the start; a copy for the
     // floating-point tests (a module's changed floating-point state is reported once).
-    {"probe_initfault", 13}, {"probe_paramfault", 14}, {"probe_fpu", 15},
+    {"probe_initfault", 13},
+    {"probe_paramfault", 14},
+    {"probe_fpu", 15},
     // BottomLineFirst, writing a separate output and in place.
-    {"probe_upright", 16}, {"probe_upright_inplace", 17},
+    {"probe_upright", 16},
+    {"probe_upright_inplace", 17},
     // A descriptor that says the module gives its output the source's alpha itself.
     {"probe_alpha", 18},
 };

@@ -32,7 +32,11 @@ Bytes stored(Store store) {
 
 TEST(EffectsParams, StoringTable) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct IntRow { ParamType type; int32_t v; Bytes expected; };
+    struct IntRow {
+        ParamType type;
+        int32_t v;
+        Bytes expected;
+    };
     const IntRow intRows[] = {
         {ParamType::Boolean, -1, {1}},
         {ParamType::Boolean, 0, {0}},
@@ -49,7 +53,11 @@ TEST(EffectsParams, StoringTable) {
                   r.expected)
             << "integer " << r.v << " as type " << int(r.type);
     }
-    struct DoubleRow { ParamType type; double x; Bytes expected; };
+    struct DoubleRow {
+        ParamType type;
+        double x;
+        Bytes expected;
+    };
     const DoubleRow doubleRows[] = {
         {ParamType::Boolean, -0.5, {0}},
         {ParamType::Boolean, 0.7, {1}},
@@ -76,7 +84,7 @@ TEST(EffectsParams, StoringTable) {
 
 TEST(EffectsParams, NothingIsWrittenBeyondTheBlock) {
     Bytes block(8, 0xAA);
-    EXPECT_EQ(storeDouble(block.data(), 8, 1, ParamType::Double, 1.0), 0);   // 1 + 8 > 8
+    EXPECT_EQ(storeDouble(block.data(), 8, 1, ParamType::Double, 1.0), 0);  // 1 + 8 > 8
     EXPECT_EQ(storeInteger(block.data(), 8, 5, ParamType::Integer, 1), 0);  // 5 + 4 > 8
     EXPECT_EQ(storeInteger(block.data(), 8, -1, ParamType::Byte, 1), 0);
     EXPECT_EQ(storeBool(block.data(), 8, 8, true), 0);
@@ -101,10 +109,22 @@ TEST(EffectsParams, Corrections) {
 struct FakeValues : TypedValueSource {
     std::map<int32_t, double> values;
     std::vector<std::string> calls;
-    bool GetBool(int32_t id) override { calls.push_back("bool " + std::to_string(id)); return values[id] != 0; }
-    int32_t GetLong(int32_t id) override { calls.push_back("long " + std::to_string(id)); return int32_t(values[id]); }
-    double GetDouble(int32_t id) override { calls.push_back("double " + std::to_string(id)); return values[id]; }
-    int32_t GetEnum(int32_t id) override { calls.push_back("enum " + std::to_string(id)); return int32_t(values[id]); }
+    bool GetBool(int32_t id) override {
+        calls.push_back("bool " + std::to_string(id));
+        return values[id] != 0;
+    }
+    int32_t GetLong(int32_t id) override {
+        calls.push_back("long " + std::to_string(id));
+        return int32_t(values[id]);
+    }
+    double GetDouble(int32_t id) override {
+        calls.push_back("double " + std::to_string(id));
+        return values[id];
+    }
+    int32_t GetEnum(int32_t id) override {
+        calls.push_back("enum " + std::to_string(id));
+        return int32_t(values[id]);
+    }
 };
 
 template <typename T>
@@ -119,7 +139,7 @@ TEST(EffectsParams, StudioMappingsAt352And720Pixels) {
         {1, 4, ParamType::Integer, ParamType::Integer, 4, 2},
         {2, 0, ParamType::Boolean, ParamType::Integer, 1, 1},  // one byte, whatever the filter type
         {3, 16, ParamType::Double, ParamType::Float, 2, 3},
-        {4, 8, ParamType::Enum, ParamType::Double, 4, 4},      // no correction for enums
+        {4, 8, ParamType::Enum, ParamType::Double, 4, 4},       // no correction for enums
         {5, 22, ParamType::Integer, ParamType::Integer, 1, 1},  // would reach beyond 24 bytes: skipped
     };
     FakeValues values;
@@ -156,7 +176,11 @@ TEST(EffectsParams, LiquidReadsEveryMappingAsADouble) {
 }
 
 TEST(EffectsParams, OpaqueCopyWindowIsCutToBothBlocks) {
-    struct Case { size_t value, data; int32_t offset, size; size_t atExpected, countExpected; };
+    struct Case {
+        size_t value, data;
+        int32_t offset, size;
+        size_t atExpected, countExpected;
+    };
     const Case cases[] = {
         {84, 84, 0, 0, 0, 84},    // whole value
         {84, 84, 8, 4, 8, 4},     // only bytes 8 to 11

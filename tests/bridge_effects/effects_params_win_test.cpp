@@ -30,7 +30,8 @@ TEST_F(Params, EachVariantBuildsItsParameters) {
     auto custom = make("probe_custom");
     EXPECT_EQ(describe(custom->paramSet()), "FILTERDATA/0/Opaque Logfile/999/Double");
     auto studio = make("probe_studio");
-    EXPECT_EQ(describe(studio->paramSet()), "DATA/1/Long DATA/2/Bool DATA/3/Double DATA/4/Enum DATA/5/Double Logfile/999/Double");
+    EXPECT_EQ(describe(studio->paramSet()),
+              "DATA/1/Long DATA/2/Bool DATA/3/Double DATA/4/Enum DATA/5/Double Logfile/999/Double");
     auto liquid = make("probe_liquid");
     EXPECT_EQ(describe(liquid->paramSet()),
               "DATA/1/Double DATA/2/Double DATA/3/Double DATA/4/Double DATA/5/Double Logfile/999/Double");

@@ -69,7 +69,8 @@ TEST_F(Pipeline, PoliciesPerFrame) {
         {"probe_highres", {{352, 0}, {720, 1}, {720, 0}}, " | start run | end start run"},
         // NoPreviewOnHighRes: previews run until a high-resolution frame 0 starts a high-res sequence
         // (a frame of another size: the filter is restarted with paramProc in between).
-        {"probe_nopreview", {{352, 0}, {352, 1}, {720, 0}, {352, 2}, {720, 3}},
+        {"probe_nopreview",
+         {{352, 0}, {352, 1}, {720, 0}, {352, 2}, {720, 3}},
          "start run | run | end param start run |  | run"},
         {"probe_startfrm", {{720, 5}, {720, 6}, {720, 7}}, "start run | end start run | end start run"},
         {"probe_initscn", {{720, 0}, {720, 1}, {720, 0}}, "deinit init start run | run | deinit init end start run"},

@@ -65,30 +65,61 @@ EffectSettings with(void (*edit)(EffectSettings&)) {
 
 TEST(EffectsPolicy, FrameSequences) {
     const PolicyCase cases[] = {
-        {"defaults: only frame 0 restarts", EffectSettings{}, {{720, 0}, {720, 1}, {720, 2}, {720, 0}}, {},
+        {"defaults: only frame 0 restarts",
+         EffectSettings{},
+         {{720, 0}, {720, 1}, {720, 2}, {720, 0}},
+         {},
          "RS . . RS"},
-        {"StartFrm restarts every frame", with([](EffectSettings& s) { s.StartFrm = 1; }),
-         {{720, 5}, {720, 6}}, {}, "S S"},
-        {"ParamFrm reads every frame", with([](EffectSettings& s) { s.ParamFrm = 1; }), {{720, 5}, {720, 6}}, {},
+        {"StartFrm restarts every frame",
+         with([](EffectSettings& s) { s.StartFrm = 1; }),
+         {{720, 5}, {720, 6}},
+         {},
+         "S S"},
+        {"ParamFrm reads every frame",
+         with([](EffectSettings& s) { s.ParamFrm = 1; }),
+         {{720, 5}, {720, 6}},
+         {},
          "R R"},
-        {"InitScn re-initialises at frame 0", with([](EffectSettings& s) { s.InitScn = 1; }),
-         {{720, 0}, {720, 1}, {720, 0}}, {}, "IRS . IRS"},
+        {"InitScn re-initialises at frame 0",
+         with([](EffectSettings& s) { s.InitScn = 1; }),
+         {{720, 0}, {720, 1}, {720, 0}},
+         {},
+         "IRS . IRS"},
         {"InitSeq only at a sequence begin",
-         with([](EffectSettings& s) { s.InitSeq = 1; s.StartScn = 0; s.ParamScn = 0; }),
-         {{720, 3}, {352, 0}}, {false, true, false, false}, "IRS ."},
-        {"parameter change", with([](EffectSettings& s) { s.InitChng = 1; }), {{720, 4}, {720, 5}},
-         {false, false, false, true}, "IRS ."},
-        {"all policies off", with([](EffectSettings& s) {
+         with([](EffectSettings& s) {
+             s.InitSeq = 1;
+             s.StartScn = 0;
+             s.ParamScn = 0;
+         }),
+         {{720, 3}, {352, 0}},
+         {false, true, false, false},
+         "IRS ."},
+        {"parameter change",
+         with([](EffectSettings& s) { s.InitChng = 1; }),
+         {{720, 4}, {720, 5}},
+         {false, false, false, true},
+         "IRS ."},
+        {"all policies off",
+         with([](EffectSettings& s) {
              s.StartSeq = s.ParamSeq = s.StartScn = s.ParamScn = s.StartChng = s.ParamChng = 0;
          }),
-         {{720, 0}, {720, 1}}, {true, true, false, true}, ". ."},
+         {{720, 0}, {720, 1}},
+         {true, true, false, true},
+         ". ."},
         {"HighResOnly passes previews through, events still consumed",
-         with([](EffectSettings& s) { s.HighResOnly = 1; }), {{352, 0}, {720, 1}, {720, 0}}, {}, "- . RS"},
+         with([](EffectSettings& s) { s.HighResOnly = 1; }),
+         {{352, 0}, {720, 1}, {720, 0}},
+         {},
+         "- . RS"},
         {"NoPreviewOnHighRes filters previews until a high-res frame 0",
          with([](EffectSettings& s) { s.NoPreviewOnHighRes = 1; }),
-         {{352, 0}, {352, 1}, {720, 0}, {352, 2}, {720, 3}}, {}, "RS . RS - ."},
+         {{352, 0}, {352, 1}, {720, 0}, {352, 2}, {720, 3}},
+         {},
+         "RS . RS - ."},
         {"OneInstance runs only high-res frames within a high-res sequence",
-         with([](EffectSettings& s) { s.OneInstance = 1; }), {{352, 1}, {720, 0}, {352, 5}, {720, 6}}, {},
+         with([](EffectSettings& s) { s.OneInstance = 1; }),
+         {{352, 1}, {720, 0}, {352, 5}, {720, 6}},
+         {},
          ". RS - ."},
     };
     for (const PolicyCase& c : cases) {
@@ -105,7 +136,7 @@ TEST(EffectsPolicy, HighResSequenceStartsOnceUntilCleared) {
     EXPECT_EQ(code(decideFrame(ev, s, 720, 0)), ".");    // already in a high-res sequence
     ev.highResSequence = false;                          // EndSequence
     EXPECT_EQ(code(decideFrame(ev, s, 720, 0)), "IRS");
-    EXPECT_EQ(code(decideFrame(ev, s, 352, 0)), ".");    // a low-res frame 0 starts no sequence
+    EXPECT_EQ(code(decideFrame(ev, s, 352, 0)), ".");  // a low-res frame 0 starts no sequence
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ struct Shot {
 Shot clipA(int32_t number, const char* calls, int instance = 0) { return {instance, 720, 6, kTopLeft, number, calls}; }
 Shot clipB(int32_t number, const char* calls) { return {0, 1280, 4, kTopLeft, number, calls}; }
 Shot clipC(int32_t number, const char* calls) { return {0, 321, 5, kBottomLeft, number, calls}; }
-Shot preview(int32_t number, const char* calls, int instance = 0) { return {instance, 352, 4, kTopLeft, number, calls}; }
+Shot preview(int32_t number, const char* calls, int instance = 0) {
+    return {instance, 352, 4, kTopLeft, number, calls};
+}
 Shot withOrigin(Shot s, int32_t origin) {
     s.origin = origin;
     return s;
@@ -113,30 +115,45 @@ protected:
 TEST_F(Sessions, EachFrameGetsTheCallsItsPoliciesDecide) {
     const char* kRestart = "end param start run";  // a new format: ended, paramProc, started again
     const Session sessions[] = {
-        {"three clips with previews between frames, default policies", "probe_custom", 1,
+        {"three clips with previews between frames, default policies",
+         "probe_custom",
+         1,
          {clipA(0, "start run"), clipA(1, "run"), preview(1, kRestart), clipA(2, kRestart), clipB(0, kRestart),
           clipB(1, "run"), preview(1, kRestart), clipB(2, kRestart), clipC(0, kRestart), clipC(1, "run")}},
-        {"three clips with previews between frames, HighResOnly", "probe_highres", 1,
-         {clipA(0, "start run"), clipA(1, "run"), preview(1, ""), clipA(2, "run"), clipB(0, kRestart),
-          clipB(1, "run"), preview(1, ""), clipB(2, "run"), clipC(0, ""), clipC(1, "")}},
+        {"three clips with previews between frames, HighResOnly",
+         "probe_highres",
+         1,
+         {clipA(0, "start run"), clipA(1, "run"), preview(1, ""), clipA(2, "run"), clipB(0, kRestart), clipB(1, "run"),
+          preview(1, ""), clipB(2, "run"), clipC(0, ""), clipC(1, "")}},
         // Previews run until a high-resolution frame 0 starts a high-resolution sequence.
-        {"previews first, then clips with previews between frames, NoPreviewOnHighRes", "probe_nopreview", 1,
+        {"previews first, then clips with previews between frames, NoPreviewOnHighRes",
+         "probe_nopreview",
+         1,
          {preview(0, "start run"), preview(1, "run"), clipA(0, kRestart), preview(1, ""), clipA(1, "run"),
           clipB(0, kRestart), preview(2, ""), clipB(1, "run"), clipC(0, ""), clipC(1, "")}},
         // The filter sees the host's buffers in memory order, whatever the origin: the format stays.
-        {"origins switching", "probe_custom", 1,
+        {"origins switching",
+         "probe_custom",
+         1,
          {clipA(0, "start run"), withOrigin(clipA(1, "run"), kBottomLeft), clipA(2, "run"),
-          withOrigin(preview(3, kRestart), kBottomLeft), preview(4, "run"), withOrigin(preview(5, "run"), kBottomLeft)}},
+          withOrigin(preview(3, kRestart), kBottomLeft), preview(4, "run"),
+          withOrigin(preview(5, "run"), kBottomLeft)}},
         // Each instance has its own filter state: neither restarts the other.
-        {"a render instance and a preview instance taking turns", "probe_custom", 2,
+        {"a render instance and a preview instance taking turns",
+         "probe_custom",
+         2,
          {clipA(0, "start run"), preview(0, "start run", 1), clipA(1, "run"), preview(1, "run", 1), clipA(2, "run"),
           preview(2, "run", 1)}},
         // One filter state for both: while a high-resolution sequence runs, the previews pass through.
-        {"a render instance and a preview instance taking turns, OneInstance", "probe_single", 2,
+        {"a render instance and a preview instance taking turns, OneInstance",
+         "probe_single",
+         2,
          {clipA(0, "start run"), preview(0, "", 1), clipA(1, "run"), preview(1, "", 1), clipA(2, "run"),
           preview(2, "", 1)}},
         // Before any high-resolution frame 0, the shared filter serves both: restarted at each turn.
-        {"previews of both instances of one state before the render, OneInstance", "probe_single", 2,
+        {"previews of both instances of one state before the render, OneInstance",
+         "probe_single",
+         2,
          {preview(0, "start run", 1), withOrigin(clipC(1, kRestart), kTopLeft), preview(2, kRestart, 1),
           clipA(0, kRestart), preview(3, "", 1)}},
     };

@@ -11,7 +11,8 @@ namespace {
 struct Buffer {
     int32_t width, height, pitch;
     std::vector<uint8_t> bytes;
-    Buffer(int32_t w, int32_t h, int32_t p, uint8_t fill = 0xEE) : width(w), height(h), pitch(p), bytes(size_t(p) * h, fill) {}
+    Buffer(int32_t w, int32_t h, int32_t p, uint8_t fill = 0xEE)
+        : width(w), height(h), pitch(p), bytes(size_t(p) * h, fill) {}
     uint32_t at(int32_t x, int32_t row) const {
         uint32_t v;
         std::memcpy(&v, bytes.data() + size_t(row) * pitch + 4 * x, 4);
@@ -30,14 +31,22 @@ TEST(EffectsTransfer, CheckRefusesWhatTheLoopsCannotTake) {
         bool force;
         TransferCheck expected;
     };
-    auto change = [&](auto edit) { ImageShape s = good; edit(s); return s; };
+    auto change = [&](auto edit) {
+        ImageShape s = good;
+        edit(s);
+        return s;
+    };
     const Case cases[] = {
         {"same shapes", good, good, false, TransferCheck::Ok},
         {"wider destination pitch with ForceSameSrcDstSize", good, change([](ImageShape& s) { s.pitch = 3072; }), true,
          TransferCheck::Ok},
-        {"24-bit source", change([](ImageShape& s) { s.depth = 24; s.pitch = 2160; }), good, false,
+        {"24-bit source", change([](ImageShape& s) {
+             s.depth = 24;
+             s.pitch = 2160;
+         }),
+         good, false, TransferCheck::NotThirtyTwoBit},
+        {"24-bit destination", good, change([](ImageShape& s) { s.depth = 24; }), false,
          TransferCheck::NotThirtyTwoBit},
-        {"24-bit destination", good, change([](ImageShape& s) { s.depth = 24; }), false, TransferCheck::NotThirtyTwoBit},
         {"no buffer", change([](ImageShape& s) { s.buffer = nullptr; }), good, false, TransferCheck::NoBuffer},
         {"row longer than the pitch", change([](ImageShape& s) { s.pitch = 2876; }), good, false,
          TransferCheck::BadShape},
@@ -76,7 +85,7 @@ TEST(EffectsTransfer, FlipTurnsRowsOverWithTheAlphaOfTheSamePictureLine) {
         Buffer src(6, height, 24), dst(6, height, 28);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < 6; ++x) {
-                src.set(x, y, uint32_t(0x10 + y) << 24);          // alpha tells the source row
+                src.set(x, y, uint32_t(0x10 + y) << 24);               // alpha tells the source row
                 dst.set(x, y, 0xFF000000u | uint32_t(0x100 * y + x));  // the filter's row y
             }
         flipWithSourceAlpha(src.data(), src.pitch, dst.data(), dst.pitch, 6, height);

@@ -51,7 +51,8 @@ TEST(KorvexLibrary, RegistersTheProbeAndRendersItsPictureWithTheSourceAlpha) {
         ASSERT_EQ(effect->startSequence(), kFxOk);
         HostImage* source = host.makeImage(ImageSpec{.width = 33, .height = 7, .pitch = 160, .origin = kBottomLeft});
         for (int32_t line = 0; line < 7; ++line)
-            for (int32_t x = 0; x < 33; ++x) source->setPixel(x, line, (uint32_t(line * 30) << 24) | uint32_t(x * 7919));
+            for (int32_t x = 0; x < 33; ++x)
+                source->setPixel(x, line, (uint32_t(line * 30) << 24) | uint32_t(x * 7919));
         for (int64_t frame = 0; frame < 2; ++frame) {
             FrameResult r = effect->renderFrame(source, frame);
             ASSERT_TRUE(r.ok) << r.error;
@@ -110,7 +111,8 @@ TEST(KorvexLibrary, OwnRgbFilterRendersItsPictureWithTheSourceAlpha) {
         for (int64_t frame = 0; frame < 3; ++frame) {
             for (int32_t line = 0; line < 7; ++line)
                 for (int32_t x = 0; x < 33; ++x)
-                    source->setPixel(x, line, uint32_t(line * 30 + frame * 7) << 24 | uint32_t(x * 7919 + frame * 40503));
+                    source->setPixel(x, line,
+                                     uint32_t(line * 30 + frame * 7) << 24 | uint32_t(x * 7919 + frame * 40503));
             FrameResult r = effect->renderFrame(source, frame);
             ASSERT_TRUE(r.ok) << r.error;
             for (int32_t line = 0; line < 7; ++line) {

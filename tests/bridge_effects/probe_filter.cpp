@@ -84,8 +84,8 @@ SizedBuffer* sizedBufferOf(const FilterActivation* fa, bool make) {
     SizedBuffer* b = sizedBufferOf(fa, true);
     if (!b) return;
     if (b->pixels) HeapFree(GetProcessHeap(), 0, b->pixels);
-    *b = SizedBuffer{fa, fa->src->w, fa->src->h, fa->src->depth, fa->dst->w, fa->dst->h, fa->dst->depth,
-                     fa->src->pitch, fa->dst->pitch, nullptr};
+    *b = SizedBuffer{fa,         fa->src->w,     fa->src->h,     fa->src->depth, fa->dst->w,
+                     fa->dst->h, fa->dst->depth, fa->src->pitch, fa->dst->pitch, nullptr};
     b->pixels = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(b->srcW) * size_t(b->srcH) * 4 + 4));
 }
 
@@ -129,14 +129,21 @@ ProbeCall& record(const char* proc, const FilterActivation* fa) {
         c.micros = fa->pfsi->lMicrosecsPerFrame;
     }
     if (fa->src) {
-        c.srcW = fa->src->w; c.srcH = fa->src->h; c.srcPitch = fa->src->pitch;
-        c.srcModulo = fa->src->modulo; c.srcSize = fa->src->size; c.srcData = fa->src->data;
+        c.srcW = fa->src->w;
+        c.srcH = fa->src->h;
+        c.srcPitch = fa->src->pitch;
+        c.srcModulo = fa->src->modulo;
+        c.srcSize = fa->src->size;
+        c.srcData = fa->src->data;
         if (fa->src->data && fa->src->depth == 32 && fa->src->w > 0 && fa->src->h > 0)
             std::memcpy(&c.srcFirstPixel, fa->src->data, 4);
     }
     if (fa->dst) {
-        c.dstW = fa->dst->w; c.dstH = fa->dst->h; c.dstPitch = fa->dst->pitch;
-        c.dstModulo = fa->dst->modulo; c.dstData = fa->dst->data;
+        c.dstW = fa->dst->w;
+        c.dstH = fa->dst->h;
+        c.dstPitch = fa->dst->pitch;
+        c.dstModulo = fa->dst->modulo;
+        c.dstData = fa->dst->data;
     }
     c.x2 = fa->x2;
     c.y2 = fa->y2;
@@ -211,26 +218,34 @@ int VDCALL configProc(FilterActivation* fa, const FilterFunctions* ff, VDHwnd pa
 #endif
 
 FilterDefinition g_definition = {
-    nullptr, nullptr, nullptr,
+    nullptr,        nullptr,
+    nullptr,
 #ifdef PROBE_BARE
-    "Bare probe", "Records what the bridge calls; no parameters or dialog.",
+    "Bare probe",   "Records what the bridge calls; no parameters or dialog.",
 #else
-    "Probe", "Records what the bridge calls.",
+    "Probe",        "Records what the bridge calls.",
 #endif
-    "Tests", nullptr, kProbeDataSize,
-    initProc, deinitProc, runProc,
+    "Tests",        nullptr,
+    kProbeDataSize, initProc,
+    deinitProc,     runProc,
 #ifdef PROBE_BARE
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,        nullptr,
+    nullptr,        nullptr,
+    nullptr,
 #else
-    paramProc, configProc, nullptr, startProc, endProc,
+    paramProc,      configProc,
+    nullptr,        startProc,
+    endProc,
 #endif
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,        nullptr,
+    nullptr,        nullptr,
+    nullptr,        nullptr,
 };
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff,
-                                                                        int& version, int& compatible) {
+extern "C" __declspec(dllexport) int VDCALL
+    VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version, int& compatible) {
     if (!ff->addFilter(fm, &g_definition, sizeof g_definition)) return 1;
     version = kVDFilterVersion;
     compatible = kVDFilterCompatibleVersion;

@@ -8,11 +8,11 @@ inline constexpr int kProbeJournalCapacity = 4096;
 
 // The probe's private data block (inst_data_size 32), seeded by its descriptor's Init block.
 struct ProbeData {
-    uint32_t behaviour;     // kProbe* bits
-    int32_t configResult;   // what configProc returns (0 accepted, anything else cancelled)
-    uint32_t paramFlags;    // what paramProc returns
-    uint32_t dwFlags;       // what paramProc puts into the bitmaps' dwFlags
-    uint8_t payload[16];    // free bytes the tests write through parameters; configProc adds 1 to payload[0]
+    uint32_t behaviour;    // kProbe* bits
+    int32_t configResult;  // what configProc returns (0 accepted, anything else cancelled)
+    uint32_t paramFlags;   // what paramProc returns
+    uint32_t dwFlags;      // what paramProc puts into the bitmaps' dwFlags
+    uint8_t payload[16];   // free bytes the tests write through parameters; configProc adds 1 to payload[0]
 };
 static_assert(sizeof(ProbeData) == kProbeDataSize);
 
@@ -45,21 +45,21 @@ inline constexpr uint16_t kProbeX87Control = 0x007F;  // the default 0x037F with
 inline constexpr uint32_t kProbeMxcsr = 0x5D80;       // the default 0x1F80, rounding up, zero-divide unmasked
 
 struct ProbeCall {
-    char proc[8];              // "init", "deinit", "start", "end", "run", "param", "config"; "misfit" for a
-                               // run whose bitmaps differ from those its start was given (kProbeSized)
-    void* filterData;          // the block the call saw
+    char proc[8];      // "init", "deinit", "start", "end", "run", "param", "config"; "misfit" for a
+                       // run whose bitmaps differ from those its start was given (kProbeSized)
+    void* filterData;  // the block the call saw
     uint8_t data[kProbeDataSize];
-    int32_t frame;             // pfsi->lCurrentSourceFrame (run, start)
-    int32_t frameMS;           // pfsi->lSourceFrameMS
-    int32_t micros;            // pfsi->lMicrosecsPerFrame
+    int32_t frame;    // pfsi->lCurrentSourceFrame (run, start)
+    int32_t frameMS;  // pfsi->lSourceFrameMS
+    int32_t micros;   // pfsi->lMicrosecsPerFrame
     int32_t srcW, srcH, srcPitch, srcModulo, srcSize;
     int32_t dstW, dstH, dstPitch, dstModulo;
     void* srcData;
     void* dstData;
-    uint32_t srcFirstPixel;    // the first pixel in the source's memory: the bottom line's, for a filter
+    uint32_t srcFirstPixel;  // the first pixel in the source's memory: the bottom line's, for a filter
     uint32_t x2, y2;
-    void* preview;             // fa->ifp
-    void* parent;              // configProc's parent window
+    void* preview;  // fa->ifp
+    void* parent;   // configProc's parent window
 };
 
 struct ProbeJournal {

@@ -53,9 +53,7 @@ const wchar_t* const kWorkedExample =
     L"</VDUB>\n"
     L"</EffectDescriptor>\n";
 
-bool sameSettings(const EffectSettings& a, const EffectSettings& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool sameSettings(const EffectSettings& a, const EffectSettings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool operator==(const ParamMapping& a, const ParamMapping& b) {
     return a.id == b.id && a.offset == b.offset && a.hostType == b.hostType && a.filterType == b.filterType &&
@@ -115,9 +113,15 @@ TEST(Descriptor, SettingsInBothFormsAndTheirQuirks) {
     using S = EffectSettings;
     const SettingsCase cases[] = {
         {L"<General OneInstance=\"yes\"/>",
-         {{&S::OneInstance, 1}, {&S::MFDOffset, 0}, {&S::MFDSize, 0}, {&S::HighResOnly, 0},
-          {&S::NoPreviewOnHighRes, 0}, {&S::ForceSameSrcDstSize, 0}, {&S::BottomLineFirst, 0},
-          {&S::WritesSourceAlpha, 0}, {&S::StartSeq, 1}}},
+         {{&S::OneInstance, 1},
+          {&S::MFDOffset, 0},
+          {&S::MFDSize, 0},
+          {&S::HighResOnly, 0},
+          {&S::NoPreviewOnHighRes, 0},
+          {&S::ForceSameSrcDstSize, 0},
+          {&S::BottomLineFirst, 0},
+          {&S::WritesSourceAlpha, 0},
+          {&S::StartSeq, 1}}},
         {L"<General BottomLineFirst=\"yes\"/>", {{&S::BottomLineFirst, 1}, {&S::OneInstance, 0}}},
         {L"<General BottomLineFirst=\"yes\"/><General HighResOnly=\"no\"/>", {{&S::BottomLineFirst, 0}}},
         {L"<BottomLineFirst>1</BottomLineFirst>", {{&S::BottomLineFirst, 0}}},  // an attribute of General only
@@ -147,8 +151,9 @@ TEST(Descriptor, SettingsInBothFormsAndTheirQuirks) {
 
 TEST(Descriptor, SettingsOutsideCompatibilityAreNotRead) {
     Module m;
-    parseDescriptor(m.record, L"<EffectDescriptor><VDUB><ParamFrm>1</ParamFrm><StudioUI><ParamFrm>1</ParamFrm>"
-                              L"<x/></StudioUI></VDUB><ParamFrm>1</ParamFrm></EffectDescriptor>");
+    parseDescriptor(m.record,
+                    L"<EffectDescriptor><VDUB><ParamFrm>1</ParamFrm><StudioUI><ParamFrm>1</ParamFrm>"
+                    L"<x/></StudioUI></VDUB><ParamFrm>1</ParamFrm></EffectDescriptor>");
     EXPECT_EQ(m.d().settings.ParamFrm, 0);
 }
 
@@ -163,7 +168,7 @@ TEST(Descriptor, InitialDataPairs) {
         {L"0a0B 0c", 4, {0x0A, 0x0B, 0x0C, 0x00}},
         {L"010203", 2, {0x01, 0x02}},
         {L"\n  ff\t01\n", 3, {0xFF, 0x01, 0x00}},
-        {L"123", 4, {0x12, 0, 0, 0}},           // a final single character is ignored
+        {L"123", 4, {0x12, 0, 0, 0}},          // a final single character is ignored
         {L"zz 1z 0x", 3, {0x00, 0x01, 0x00}},  // not hexadecimal: 0; a digit and another character: the digit
         {L"", 2, {0, 0}},
         {L"01", 0, {}},
@@ -196,15 +201,20 @@ struct ParamCase {
 TEST(Descriptor, ParamMappings) {
     using T = ParamType;
     const ParamCase cases[] = {
-        {L"<Param id=\"5\" offset=\"1A\" rtfx_type=\"double\" vdub_type=\"double\"/>", true,
+        {L"<Param id=\"5\" offset=\"1A\" rtfx_type=\"double\" vdub_type=\"double\"/>",
+         true,
          {5, 26, T::Double, T::Double, 1, 1}},
-        {L"<Param id=\"6\" offset=\"0x10\" rtfx_type=\"enum\" vdub_type=\"long\" lrcorr=\"\" hrcorr=\"2\"/>", true,
+        {L"<Param id=\"6\" offset=\"0x10\" rtfx_type=\"enum\" vdub_type=\"long\" lrcorr=\"\" hrcorr=\"2\"/>",
+         true,
          {6, 16, T::Enum, T::Long, 1, 2}},
-        {L"<Param id=\"7\" offset=\"12345\" rtfx_type=\"integer\" vdub_type=\"byte\" lrcorr=\"-3\"/>", true,
+        {L"<Param id=\"7\" offset=\"12345\" rtfx_type=\"integer\" vdub_type=\"byte\" lrcorr=\"-3\"/>",
+         true,
          {7, 0x1234, T::Integer, T::Byte, -3, 1}},
-        {L"<Param name=\"width\" id=\"8\" offset=\"0\" rtfx_type=\"boolean\" vdub_type=\"boolean\"/>", true,
+        {L"<Param name=\"width\" id=\"8\" offset=\"0\" rtfx_type=\"boolean\" vdub_type=\"boolean\"/>",
+         true,
          {0, 0, T::Boolean, T::Boolean, 1, 1}},  // the "id" inside "width" is found first
-        {L"<Param id=\"1\" offset=\"0\" rtfx_type=\"integer\" vdub_type=\"float\" lrcorr=\"x\"/>", true,
+        {L"<Param id=\"1\" offset=\"0\" rtfx_type=\"integer\" vdub_type=\"float\" lrcorr=\"x\"/>",
+         true,
          {1, 0, T::Integer, T::Float, 0, 1}},
         // Rejected: missing or unknown types, type not allowed on that side, offset not hexadecimal.
         {L"<Param id=\"1\" offset=\"0\" vdub_type=\"integer\"/>", false, {}},
@@ -284,8 +294,9 @@ TEST(Descriptor, ReadingStatesAndSectionOrder) {
 
 TEST(Descriptor, ChildlessSectionReadsTheFollowingSiblingsAsItsOwn) {
     Module m;
-    parseDescriptor(m.record, L"<EffectDescriptor><VDUB><Compatibility/><ParamFrm>1</ParamFrm></VDUB>"
-                              L"</EffectDescriptor>");
+    parseDescriptor(m.record,
+                    L"<EffectDescriptor><VDUB><Compatibility/><ParamFrm>1</ParamFrm></VDUB>"
+                    L"</EffectDescriptor>");
     EXPECT_EQ(m.d().settings.ParamFrm, 1);
 }
 
@@ -304,8 +315,9 @@ TEST(Descriptor, AttributeAtTheEndOfItsTextEndsTheReadingWithAnError) {
 // with the reason it cannot be read.
 TEST(Descriptor, ReadDescriptorFromFile) {
     const std::string path = testing::TempDir() + "bridge_host_descriptor.XML";
-    const std::string good = "<EffectDescriptor>\r\n<Property subguid=\"A\">\r\n<n/>\r\n</Property>\r\n"
-                             "<VDUB><EditorVDUB type=\"StudioUI\"/></VDUB></EffectDescriptor>\r\n";
+    const std::string good =
+        "<EffectDescriptor>\r\n<Property subguid=\"A\">\r\n<n/>\r\n</Property>\r\n"
+        "<VDUB><EditorVDUB type=\"StudioUI\"/></VDUB></EffectDescriptor>\r\n";
     using Status = DescriptorReading::Status;
     struct Case {
         const char* what;

@@ -39,7 +39,8 @@ const WalkCase kWalkCases[] = {
     {L"a tab does not end a name", L"<Param\tid=\"1\" x=\"2\"/>", L"E(Param\tid=\"1\"||x=\"2\")"},
     {L"tag of 4 characters has no attributes", L"<a ></a>", L"E(a||)"},
     {L"self-closing tag with a space has empty attributes", L"<a />", L"E(a||)"},
-    {L"attributes of a node and of a leaf", L"<n k=\"v\"><l x=\"1\">t</l></n>", L"N(n|k=\"v\")E(l|t|x=\"1\")/(n|k=\"v\")"},
+    {L"attributes of a node and of a leaf", L"<n k=\"v\"><l x=\"1\">t</l></n>",
+     L"N(n|k=\"v\")E(l|t|x=\"1\")/(n|k=\"v\")"},
     {L"nested same name without attributes", L"<x><x><y/></x></x><z/>", L"N(x|)N(x|)E(y||)/(x|)/(x|)E(z||)"},
     {L"nested same name with attributes ends the level", L"<r><x><x y=\"1\"><w/></x></x><z/></r>",
      L"N(r|)N(x|)/(x|)/(r|)"},
@@ -49,8 +50,8 @@ const WalkCase kWalkCases[] = {
     {L"entity stays as written", L"<v>&lt;</v>", L"E(v|&lt;|)"},
     {L"a < in a value makes a node", L"<v>1 < 2</v>", L"N(v|)/(v|)"},
     {L"text between children is lost", L"<a>x<b/>y<c>1</c>z</a>", L"N(a|)E(b||)E(c|1|)/(a|)"},
-    {L"unfinished element ends the level, walk goes on after the parent",
-     L"<p><a/><b><c/></p><q/>", L"N(p|)E(a||)/(p|)E(q||)"},
+    {L"unfinished element ends the level, walk goes on after the parent", L"<p><a/><b><c/></p><q/>",
+     L"N(p|)E(a||)/(p|)E(q||)"},
     {L"no > after <", L"<a", L""},
     {L"empty name: no foundNode, but endNode", L"<><b/></>", L"E(b||)/(|)"},
     {L"stray end tag ends the level", L"<a/></x><b/>", L"E(a||)"},
@@ -100,14 +101,14 @@ const AttributeCase kAttributeCases[] = {
     {L"id=\"12\" offset=\"0004\"", L"offset", L"0004"},
     {L"id=\"12\" offset=\"0004\"", L"id", L"12"},
     {L"offset=\"0004\"", L"id", L""},
-    {L"a=\"x y\"", L"a", L""},                        // cut at the space, losing the character before it
+    {L"a=\"x y\"", L"a", L""},  // cut at the space, losing the character before it
     {L"a=\"xy z\" b=\"1\"", L"a", L"x"},
-    {L"name=\"width\" id=\"3\"", L"id", L""},         // found inside the earlier value
-    {L"width=\"5\" id=\"3\"", L"id", L"=\"5"},          // found inside the earlier name
+    {L"name=\"width\" id=\"3\"", L"id", L""},   // found inside the earlier value
+    {L"width=\"5\" id=\"3\"", L"id", L"=\"5"},  // found inside the earlier name
     {L"a=\"1\"", L"a", L"1"},
     {L"a=\"\"", L"a", L""},
     {L"a=\"1\"  b=\"2\"", L"a", L"1"},
-    {L"a='1'", L"a", L"1"},                           // the quotation marks are not checked
+    {L"a='1'", L"a", L"1"},  // the quotation marks are not checked
     {L"a=\"&amp;\"", L"a", L"&amp;"},
 };
 
@@ -119,9 +120,9 @@ TEST(DescriptorXml, AttributeValueFollowsItsPlainSubstringRule) {
 }
 
 TEST(DescriptorXml, AttributeNameTooCloseToTheEndThrows) {
-    EXPECT_THROW(attributeValue(L"x a", L"a"), std::out_of_range);    // text ends at the name
-    EXPECT_THROW(attributeValue(L"x a=", L"a"), std::out_of_range);   // text ends at the "="
-    EXPECT_EQ(attributeValue(L"x a=\"", L"a"), L"");                  // exactly two characters
+    EXPECT_THROW(attributeValue(L"x a", L"a"), std::out_of_range);   // text ends at the name
+    EXPECT_THROW(attributeValue(L"x a=", L"a"), std::out_of_range);  // text ends at the "="
+    EXPECT_EQ(attributeValue(L"x a=\"", L"a"), L"");                 // exactly two characters
     EXPECT_EQ(attributeValue(L"", L"a"), L"");
 }
 

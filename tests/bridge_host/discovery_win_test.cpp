@@ -42,7 +42,9 @@ public:
     }
     const std::wstring& path() const { return path_; }
     // Copies a file built beside this program (a test module: its kind, e.g. L"good").
-    void module(const wchar_t* kind, const std::wstring& as) const { copy(L"testmod_" + std::wstring(kind) + L".vdf", as); }
+    void module(const wchar_t* kind, const std::wstring& as) const {
+        copy(L"testmod_" + std::wstring(kind) + L".vdf", as);
+    }
     void copy(const std::wstring& from, const std::wstring& as) const {
         const std::wstring target = L"\\\\?\\" + path_ + as;
         ASSERT_TRUE(CopyFileW((testProgramDir() + from).c_str(), target.c_str(), FALSE)) << GetLastError();
@@ -211,8 +213,8 @@ TEST(Discovery, FolderOfModulesOrderAndSkips) {
 
     // Then the filters of the loadable modules, in the order the directory search returns the modules
     // and each module registers its filters (Twice.vdf registers two).
-    const std::vector<std::wstring> accepted = {L"A.vdf", L"Film.vdf", L"FILM2.VDF", L"x.Vdf", L"Twice.vdf",
-                                                L"Short.vdf"};
+    const std::vector<std::wstring> accepted = {L"A.vdf", L"Film.vdf",  L"FILM2.VDF",
+                                                L"x.Vdf", L"Twice.vdf", L"Short.vdf"};
     std::vector<std::wstring> expected;
     for (const std::wstring& name : f.listing()) {
         if (std::find(accepted.begin(), accepted.end(), name) == accepted.end()) continue;
@@ -220,7 +222,8 @@ TEST(Discovery, FolderOfModulesOrderAndSkips) {
         if (name == L"Twice.vdf") expected.push_back(name);
     }
     std::vector<std::wstring> found;
-    for (size_t i = 1; i < registry.size(); ++i) found.push_back(nameOf(loadedPath(registry[i]->filterModule.hInstModule)));
+    for (size_t i = 1; i < registry.size(); ++i)
+        found.push_back(nameOf(loadedPath(registry[i]->filterModule.hInstModule)));
     EXPECT_EQ(found, expected);
     ASSERT_EQ(fileModules().size(), registry.size() - 1);
 
@@ -264,28 +267,33 @@ TEST(Discovery, FolderOfModulesOrderAndSkips) {
 
     // Discarded libraries stay loaded; names that do not end in ".vdf" after more than four
     // characters are not touched.
-    for (const wchar_t* name : {L"B.vdf", L"NoEntry.vdf", L"Throws.vdf", L"Faults.vdf"}) EXPECT_TRUE(f.isLoaded(name)) << name;
+    for (const wchar_t* name : {L"B.vdf", L"NoEntry.vdf", L"Throws.vdf", L"Faults.vdf"})
+        EXPECT_TRUE(f.isLoaded(name)) << name;
     for (const wchar_t* name : {L".vdf", L"a.vdf.bak", L"a.vdfx"}) EXPECT_FALSE(f.isLoaded(name)) << name;
 
     // No module is deinitialised, not even when the bridge library goes away.
     FreeLibrary(bridge);
-    for (const wchar_t* name : {L"A.vdf", L"B.vdf", L"Twice.vdf", L"Throws.vdf"}) EXPECT_EQ(deinitCalls(f, name), 0) << name;
+    for (const wchar_t* name : {L"A.vdf", L"B.vdf", L"Twice.vdf", L"Throws.vdf"})
+        EXPECT_EQ(deinitCalls(f, name), 0) << name;
 }
 
 TEST(Discovery, DescriptorsGiveGuidsAndSettings) {
     Folder f(L"descriptors");
-    f.write(L"Korvex.XML", "<EffectDescriptor><Property subguid=\"11111111-2222-3333-4444-555555555555\"><n/>"
-                           "</Property></EffectDescriptor>");
+    f.write(L"Korvex.XML",
+            "<EffectDescriptor><Property subguid=\"11111111-2222-3333-4444-555555555555\"><n/>"
+            "</Property></EffectDescriptor>");
     f.module(L"good", L"Film.vdf");
     f.write(L"Film.XML", kWorkedExample);
     f.module(L"good", L"Bad.vdf");
-    f.write(L"Bad.XML", "<EffectDescriptor><Property subguid=\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F9\"><n/>"
-                        "</Property><VDUB><EditorVDUB type/></VDUB></EffectDescriptor>");
+    f.write(L"Bad.XML",
+            "<EffectDescriptor><Property subguid=\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F9\"><n/>"
+            "</Property><VDUB><EditorVDUB type/></VDUB></EffectDescriptor>");
     f.module(L"good", L"Odd.vdf");
     f.write(L"Odd.XML", "<EffectDescriptor><Property subguid=\"not-a-guid\"><n/></Property></EffectDescriptor>");
     f.module(L"good", L"Lower.vdf");
-    f.write(L"Lower.XML", "<EffectDescriptor><Property subguid=\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1\"><n/>"
-                          "</Property></EffectDescriptor>");
+    f.write(L"Lower.XML",
+            "<EffectDescriptor><Property subguid=\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1\"><n/>"
+            "</Property></EffectDescriptor>");
     f.discover();
 
     const std::vector<VDubModuleInstance*>& registry = ModuleRegistry();
@@ -339,8 +347,9 @@ TEST(Discovery, InternalDescriptorErrorKeepsTheInternalFilterWithItsDefaults) {
 TEST(Discovery, EveryFilterOfAModuleIsOffered) {
     Folder f(L"three");
     f.copy(L"habits\\habit_three.vdf", L"Three.vdf");
-    f.write(L"Three.XML", "<EffectDescriptor><Property subguid=\"33333333-0000-4000-8000-000000000003\"><n/>"
-                          "</Property></EffectDescriptor>");
+    f.write(L"Three.XML",
+            "<EffectDescriptor><Property subguid=\"33333333-0000-4000-8000-000000000003\"><n/>"
+            "</Property></EffectDescriptor>");
     f.write(L"Three.Habit swap.XML",
             "<EffectDescriptor><Property subguid=\"33333333-0000-4000-8000-000000000002\"><n/></Property><VDUB>"
             "<EditorVDUB type=\"StudioUI\"/><Compatibility><Init>01 02 03 04 05 06 07 08 09 0A 0B 0C 0D</Init>"
@@ -382,10 +391,12 @@ TEST(Discovery, EveryFilterOfAModuleIsOffered) {
 TEST(Discovery, DamagedDescriptorsAndNewerModulesAreOfferedAndReported) {
     switchLogOn();
     Folder f(L"damaged");
-    const std::string property = "<EffectDescriptor><Property subguid=\"44444444-0000-4000-8000-000000000001\"><n/>"
-                                 "</Property>";
-    const std::string good = property + "<VDUB><EditorVDUB type=\"StudioUI\"/><Compatibility><SnglInst>1</SnglInst>"
-                                        "</Compatibility></VDUB></EffectDescriptor>";
+    const std::string property =
+        "<EffectDescriptor><Property subguid=\"44444444-0000-4000-8000-000000000001\"><n/>"
+        "</Property>";
+    const std::string good = property +
+                             "<VDUB><EditorVDUB type=\"StudioUI\"/><Compatibility><SnglInst>1</SnglInst>"
+                             "</Compatibility></VDUB></EffectDescriptor>";
     const struct {
         const wchar_t* module;
         std::string text;  // the descriptor's bytes; empty with `folder`
@@ -400,8 +411,9 @@ TEST(Discovery, DamagedDescriptorsAndNewerModulesAreOfferedAndReported) {
          "the attribute \"type\" has no value"},
         {L"Folder", "", true, "it cannot be opened"},
         {L"Large", good + std::string(kMaxDescriptorBytes, '\n'), false, "it is larger than 1 MiB"},
-        {L"BadGuid", "<EffectDescriptor><Property subguid=\"4444-not-a-guid\"><n/></Property><VDUB><Compatibility>"
-                     "<SnglInst>1</SnglInst></Compatibility></VDUB></EffectDescriptor>",
+        {L"BadGuid",
+         "<EffectDescriptor><Property subguid=\"4444-not-a-guid\"><n/></Property><VDUB><Compatibility>"
+         "<SnglInst>1</SnglInst></Compatibility></VDUB></EffectDescriptor>",
          false, "\"{4444-not-a-guid}\" in its Property element is not a GUID"},
     };
     for (const auto& c : cases) {
@@ -420,7 +432,8 @@ TEST(Discovery, DamagedDescriptorsAndNewerModulesAreOfferedAndReported) {
         ASSERT_NE(m, nullptr) << "offered all the same";
         EXPECT_EQ(m->effectGuid, moduleFileGuid(file));
         const bool guidOnly = std::wstring(c.module) == L"BadGuid";
-        EXPECT_EQ(m->descriptor.settings.OneInstance, guidOnly ? 1 : 0) << "settings kept only when just the GUID is bad";
+        EXPECT_EQ(m->descriptor.settings.OneInstance, guidOnly ? 1 : 0)
+            << "settings kept only when just the GUID is bad";
         EXPECT_EQ(m->descriptor.uiVariant, UIVariant::CustomUI);
         const std::string descriptor = narrow(std::wstring(c.module) + L".XML");
         const auto line = std::find_if(errors.begin(), errors.end(), [&](const std::string& l) {
@@ -477,7 +490,8 @@ TEST(Discovery, BridgeExportsDiscoverOnceOnTheirFirstCall) {
     ASSERT_NE(bridge, nullptr);
     using CreateEffect = IFxEffect*(FXCALL*)(const FxGuid*);
     auto create = reinterpret_cast<CreateEffect>(reinterpret_cast<void*>(GetProcAddress(bridge, "_createEffect@4")));
-    if (create == nullptr) create = reinterpret_cast<CreateEffect>(reinterpret_cast<void*>(GetProcAddress(bridge, "createEffect")));
+    if (create == nullptr)
+        create = reinterpret_cast<CreateEffect>(reinterpret_cast<void*>(GetProcAddress(bridge, "createEffect")));
     ASSERT_NE(create, nullptr);
     const FxGuid unknown{};
     EXPECT_EQ(create(&unknown), nullptr);

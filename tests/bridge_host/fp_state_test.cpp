@@ -13,20 +13,29 @@ TEST(FpState, RestoreUndoesWhatACallLeftAndSaysWhat) {
     };
     const Case cases[] = {
         {"nothing", [] {}, 0},
-        {"x87 precision 24 bits", [] {
+        {"x87 precision 24 bits",
+         [] {
              const uint16_t control = 0x007F;
              __asm__ volatile("fldcw %0" : : "m"(control));
-         }, kFpRepairedX87Control},
-        {"SSE rounding up", [] {
+         },
+         kFpRepairedX87Control},
+        {"SSE rounding up",
+         [] {
              const uint32_t mxcsr = 0x5F80;
              __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
-         }, kFpRepairedMxcsr},
-        {"SSE exception flags only", [] {
+         },
+         kFpRepairedMxcsr},
+        {"SSE exception flags only",
+         [] {
              volatile double zero = 0.0, one = 1.0;
              volatile double inf = one / zero;  // raises the masked zero-divide flag
              (void)inf;
-         }, 0},
-        {"MMX register in use", [] { __asm__ volatile("pxor %%mm0, %%mm0" : : : "mm0"); }, kFpRepairedMmx},
+         },
+         0},
+        {"MMX register in use", [] { __asm__ volatile("pxor %%mm0, %%mm0"
+                                                      :
+                                                      :
+                                                      : "mm0"); }, kFpRepairedMmx},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -155,7 +155,8 @@ TEST(FilterFunctionsTable, ErrorCallbacksEndTheGuardedProcedure) {
         void (*call)();
         const char* text;
     } const cases[] = {
-        {"Except", [] { filterFunctions()->Except("%s doesn't support this filter! (needs %d, has %d)", "Korvex", 12, 8); },
+        {"Except",
+         [] { filterFunctions()->Except("%s doesn't support this filter! (needs %d, has %d)", "Korvex", 12, 8); },
          "Korvex doesn't support this filter! (needs 12, has 8)"},
         {"Except without a format", [] { filterFunctions()->Except(nullptr); }, ""},
         {"ExceptOutOfMemory", [] { filterFunctions()->ExceptOutOfMemory(); }, "out of memory"},
@@ -366,14 +367,10 @@ TEST(Bitmap, RectFillClipsAndAddressesLinesFromTheTop) {
         bool result;
         int32_t x0, y0, x1, y1;  // filled columns x0..x1-1 of lines y0..y1-1
     } const cases[] = {
-        {-10, -10, -1, -1, true, 0, 0, 90, 40},
-        {0, 0, -1, -1, true, 0, 0, 100, 50},
-        {95, 45, 20, 20, true, 95, 45, 100, 50},
-        {2, 3, 4, 5, true, 2, 3, 6, 8},
-        {100, 0, 5, 5, false, 0, 0, 0, 0},
-        {0, 0, 0, 5, false, 0, 0, 0, 0},
-        {-5, 0, 5, 5, false, 0, 0, 0, 0},
-        {0, 0, -2, 5, false, 0, 0, 0, 0},
+        {-10, -10, -1, -1, true, 0, 0, 90, 40},  {0, 0, -1, -1, true, 0, 0, 100, 50},
+        {95, 45, 20, 20, true, 95, 45, 100, 50}, {2, 3, 4, 5, true, 2, 3, 6, 8},
+        {100, 0, 5, 5, false, 0, 0, 0, 0},       {0, 0, 0, 5, false, 0, 0, 0, 0},
+        {-5, 0, 5, 5, false, 0, 0, 0, 0},        {0, 0, -2, 5, false, 0, 0, 0, 0},
         {0, -60, 10, 20, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -423,9 +420,7 @@ struct PreviewJournal {
 };
 PreviewJournal* gJournal = nullptr;
 
-void VDCALL buttonCallback(bool shown, void* data) {
-    static_cast<PreviewJournal*>(data)->shown.push_back(shown);
-}
+void VDCALL buttonCallback(bool shown, void* data) { static_cast<PreviewJournal*>(data)->shown.push_back(shown); }
 
 TEST(Preview, ToggleTwiceSwitchesTextAndTellsTheCallback) {
     PreviewJournal journal;

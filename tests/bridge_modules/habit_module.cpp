@@ -35,7 +35,9 @@
 
 namespace {
 
-uint32_t* row(const VBitmap& b, int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b.data) + y * b.pitch); }
+uint32_t* row(const VBitmap& b, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b.data) + y * b.pitch);
+}
 
 [[maybe_unused]] uint32_t inverted(uint32_t p) { return ~p & 0x00FFFFFFu; }
 
@@ -131,7 +133,8 @@ int VDCALL startProc(FilterActivation*, const FilterFunctions* ff) {
     ff->Except("This host doesn't support this filter! It needs version %d of the filter interface.", 12);
     return 0;  // nothing set up
 }
-FilterDefinition gDefinitions[] = {definition("Habit refuses", "Refuses hosts older than it.", 4, paintBlack, startProc)};
+FilterDefinition gDefinitions[] = {
+    definition("Habit refuses", "Refuses hosts older than it.", 4, paintBlack, startProc)};
 #endif
 
 #if HABIT_IS(refuse_run)
@@ -168,8 +171,8 @@ FilterDefinition gDefinitions[] = {definition("Habit newer", "Built for a newer 
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff,
-                                                                        int& version, int& compatible) {
+extern "C" __declspec(dllexport) int VDCALL
+    VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version, int& compatible) {
     [[maybe_unused]] int i = 0;
     for (FilterDefinition& d : gDefinitions) {
         FilterDefinition* handle = ff->addFilter(fm, &d, sizeof d);

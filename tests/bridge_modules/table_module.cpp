@@ -54,22 +54,39 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
 }
 
 FilterDefinition g_definition = {
-    nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 #ifdef TABLE_CARELESS
-    "Careless table", "Edges darkened through a table kept from the first frame.",
+    "Careless table",
+    "Edges darkened through a table kept from the first frame.",
 #else
-    "Resized table", "Edges darkened through a table made for each frame size.",
+    "Resized table",
+    "Edges darkened through a table made for each frame size.",
 #endif
-    "Tests", nullptr, 4,
-    nullptr, nullptr, runProc,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    "Tests",
+    nullptr,
+    4,
+    nullptr,
+    nullptr,
+    runProc,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff,
-                                                                        int& version, int& compatible) {
+extern "C" __declspec(dllexport) int VDCALL
+    VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version, int& compatible) {
     if (!ff->addFilter(fm, &g_definition, sizeof g_definition)) return 1;
     version = kVDFilterVersion;
     compatible = kVDFilterCompatibleVersion;

@@ -54,8 +54,8 @@ __declspec(dllexport) int deinitCalls = 0;
 }
 
 #if !KIND_IS(noentry)
-extern "C" __declspec(dllexport) int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff,
-                                                                        int& version, int& compatible) {
+extern "C" __declspec(dllexport) int VDCALL
+    VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version, int& compatible) {
     std::snprintf(description, sizeof description, "Good filter v%d/%d", version, compatible);
 #if !KIND_IS(twice)
     static FilterDefinition first = definition("Good filter", description);

@@ -170,10 +170,11 @@ std::string saveScreenshot(HWND window, const std::string& name) {
 
     // import writes beside the target and renames when done, so the file appears complete.
     char command[4096];
-    std::snprintf(command, sizeof(command),
-                  "/bin/sh -c \"DISPLAY='%s' XAUTHORITY='%s' import -window 0x%lx '%s.part.png' && mv '%s.part.png' '%s'\"",
-                  narrowEnv(L"DISPLAY").c_str(), narrowEnv(L"XAUTHORITY").c_str(), static_cast<unsigned long>(xWindow),
-                  unixTarget.c_str(), unixTarget.c_str(), unixTarget.c_str());
+    std::snprintf(
+        command, sizeof(command),
+        "/bin/sh -c \"DISPLAY='%s' XAUTHORITY='%s' import -window 0x%lx '%s.part.png' && mv '%s.part.png' '%s'\"",
+        narrowEnv(L"DISPLAY").c_str(), narrowEnv(L"XAUTHORITY").c_str(), static_cast<unsigned long>(xWindow),
+        unixTarget.c_str(), unixTarget.c_str(), unixTarget.c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

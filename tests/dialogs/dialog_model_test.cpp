@@ -7,8 +7,10 @@
 #include "oldfilm/resource.h"
 
 TEST(OldFilmDialogModel, SliderTableOrderRangesAndFields) {
-    const int order[kDialogSliderCount] = {1030, 1026, 1032, 1033, 1037, 1038, 1039, 1040, 1041, 1043, 1045, 1047, 1049};
-    const int boxes[kDialogSliderCount] = {1031, 1034, 1035, 1036, 1012, 1014, 1017, 1019, 1042, 1044, 1015, 1048, 1050};
+    const int order[kDialogSliderCount] = {1030, 1026, 1032, 1033, 1037, 1038, 1039,
+                                           1040, 1041, 1043, 1045, 1047, 1049};
+    const int boxes[kDialogSliderCount] = {1031, 1034, 1035, 1036, 1012, 1014, 1017,
+                                           1019, 1042, 1044, 1015, 1048, 1050};
     const int maxima[kDialogSliderCount] = {100, 255, 255, 255, 10, 20, 30, 100, 15, 16, 100, 300, 40};
     for (int i = 0; i < kDialogSliderCount; ++i) {
         EXPECT_EQ(kDialogSliders[i].slider, order[i]) << i;

@@ -22,7 +22,7 @@ void VDCALL except(const char*, ...) {}
 long VDCALL cpuFlags() { return 0; }
 long VDCALL hostVersion(char*, int) { return 1; }
 
-const FilterFunctions kFunctions = {addFilter,        removeFilter, noFeature, noFeature,  initVTables,
+const FilterFunctions kFunctions = {addFilter,         removeFilter, noFeature, noFeature,  initVTables,
                                     exceptOutOfMemory, except,       cpuFlags,  hostVersion};
 
 }  // namespace

@@ -65,7 +65,8 @@ struct FxhostDialog : ::testing::Test {
         if (!started) return DWORD(-1);
         HWND dialog = script ? waitForProcessWindow(process.dwProcessId, kCaption) : nullptr;
         if (dialog) script(dialog);
-        if (WaitForSingleObject(process.hProcess, kWindowWaitMs) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+        if (WaitForSingleObject(process.hProcess, kWindowWaitMs) != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 99);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         CloseHandle(process.hProcess);
@@ -82,14 +83,18 @@ struct FxhostDialog : ::testing::Test {
 
 TEST_F(FxhostDialog, OkPrintsAndSavesTheStoredBlock) {
     std::string output;
-    const DWORD code = run(L"--save 0=\"" + folder + L"block.bin\"", [](HWND dialog) {
-        moveSlider(dialog, IDC_RGB_RED_SLIDER, 250);
-        EXPECT_EQ(saveScreenshot(dialog, "fxhost-rgb"), "");
-        clickButton(dialog, IDOK);
-    }, output);
+    const DWORD code = run(
+        L"--save 0=\"" + folder + L"block.bin\"",
+        [](HWND dialog) {
+            moveSlider(dialog, IDC_RGB_RED_SLIDER, 250);
+            EXPECT_EQ(saveScreenshot(dialog, "fxhost-rgb"), "");
+            clickButton(dialog, IDOK);
+        },
+        output);
     EXPECT_EQ(code, 0u) << output;
     EXPECT_NE(output.find("accepted: the host now holds"), std::string::npos) << output;
-    EXPECT_NE(output.find("0 FILTERDATA Opaque: " + std::to_string(sizeof(RgbAdjustData)) + " bytes"), std::string::npos)
+    EXPECT_NE(output.find("0 FILTERDATA Opaque: " + std::to_string(sizeof(RgbAdjustData)) + " bytes"),
+              std::string::npos)
         << output;
     const std::string block = readFile(folder + L"block.bin");
     ASSERT_EQ(block.size(), sizeof(RgbAdjustData));
@@ -100,10 +105,13 @@ TEST_F(FxhostDialog, OkPrintsAndSavesTheStoredBlock) {
 
 TEST_F(FxhostDialog, CancelReportsTheUnchangedParametersAndSavesNothing) {
     std::string output;
-    const DWORD code = run(L"--save 0=\"" + folder + L"block.bin\"", [](HWND dialog) {
-        moveSlider(dialog, IDC_RGB_GREEN_SLIDER, 10);
-        clickButton(dialog, IDCANCEL);
-    }, output);
+    const DWORD code = run(
+        L"--save 0=\"" + folder + L"block.bin\"",
+        [](HWND dialog) {
+            moveSlider(dialog, IDC_RGB_GREEN_SLIDER, 10);
+            clickButton(dialog, IDCANCEL);
+        },
+        output);
     EXPECT_EQ(code, 0u) << output;
     EXPECT_NE(output.find("cancelled: the host still holds"), std::string::npos) << output;
     EXPECT_EQ(GetFileAttributesW((folder + L"block.bin").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -24,17 +24,17 @@ TEST(RgbAdjustPixels, ChannelCases) {
         int32_t r, g, b;
         uint32_t out;
     } cases[] = {
-        {0xFFC80000u, 100, 0, 0, 0xFFFF0000u},     // red 200 doubled: cut at 255
-        {0x00640000u, 100, 0, 0, 0x00C80000u},     // red 100 doubled: 200; alpha 0 stays
-        {0x7F1020FFu, 0, 0, -100, 0x7F102000u},    // blue removed
-        {0x12345678u, 0, 0, 0, 0x12345678u},       // all zero: the source
-        {0xAB0A0A0Au, 200, 200, 200, 0xAB1E1E1Eu}, // tripled
-        {0xAB0B0B0Bu, -50, -50, -50, 0xAB050505u}, // halved, truncating
+        {0xFFC80000u, 100, 0, 0, 0xFFFF0000u},      // red 200 doubled: cut at 255
+        {0x00640000u, 100, 0, 0, 0x00C80000u},      // red 100 doubled: 200; alpha 0 stays
+        {0x7F1020FFu, 0, 0, -100, 0x7F102000u},     // blue removed
+        {0x12345678u, 0, 0, 0, 0x12345678u},        // all zero: the source
+        {0xAB0A0A0Au, 200, 200, 200, 0xAB1E1E1Eu},  // tripled
+        {0xAB0B0B0Bu, -50, -50, -50, 0xAB050505u},  // halved, truncating
         {0x01FFFFFFu, 200, -100, 50, 0x01FF00FFu},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(adjustOne(c.in, c.r, c.g, c.b), c.out) << std::hex << c.in << " " << std::dec << c.r << "," << c.g
-                                                         << "," << c.b;
+        EXPECT_EQ(adjustOne(c.in, c.r, c.g, c.b), c.out)
+            << std::hex << c.in << " " << std::dec << c.r << "," << c.g << "," << c.b;
 }
 
 // The row kernels of each instruction set, where this processor runs them.
@@ -45,9 +45,9 @@ FX_INSTRUCTION_SET_SUITE(RgbKernels);
 // every tail), and one pixel at a time, against the formula written out:
 // min(255, c * (change + 100) / 100), alpha copied.
 TEST_P(RgbKernels, EveryValueAtEveryWidthMatchesTheWrittenOutFormula) {
-    const int32_t settings[][3] = {{0, 0, 0},     {-100, -100, -100}, {200, 200, 200}, {100, 100, 100},
-                                   {-1, 1, 99},   {-99, -50, -37},    {101, 150, 199}, {33, 67, 17},
-                                   {-20, 0, 35},  {43, -83, 117},     {7, 193, -63},   {-300, 500, 0}};
+    const int32_t settings[][3] = {{0, 0, 0},    {-100, -100, -100}, {200, 200, 200}, {100, 100, 100},
+                                   {-1, 1, 99},  {-99, -50, -37},    {101, 150, 199}, {33, 67, 17},
+                                   {-20, 0, 35}, {43, -83, 117},     {7, 193, -63},   {-300, 500, 0}};
     constexpr int kMaxWidth = 301;  // every value in the steps, and every tail
     std::vector<uint32_t> src(kMaxWidth);
     for (int i = 0; i < kMaxWidth; ++i) {

@@ -78,9 +78,9 @@ TEST_F(OldFilmDialog, FirstOpeningAppliesTheDefaultsAndASecondOpeningDoesNot) {
     EXPECT_EQ(record.tintBlue, 181.0f);
     EXPECT_EQ(record.noisePointCount, 1000.0f);
     const int32_t expected[] = {3, 10, 10, 50, 30, 10, 12, 30, 70, 15, 12, 0};
-    const int32_t actual[] = {record.lineCount,      record.spotCount,   record.lineFrames,    record.lineChance,
-                              record.spotChance,     record.noiseAmplitude, record.spotClarity, record.lineClearness,
-                              record.trackCount,     record.trackClarity, record.spareValue,   record.frameCounter};
+    const int32_t actual[] = {record.lineCount,  record.spotCount,      record.lineFrames,  record.lineChance,
+                              record.spotChance, record.noiseAmplitude, record.spotClarity, record.lineClearness,
+                              record.trackCount, record.trackClarity,   record.spareValue,  record.frameCounter};
     for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(actual[i], expected[i]) << "field " << i;
 
     // A second, unconfigured instance: no defaults, its sliders show zeros.

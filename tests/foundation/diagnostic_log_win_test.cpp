@@ -57,7 +57,10 @@ TEST(DiagnosticLogWin, AppendsPastTheSizeLimitAndCutsLongMessages) {
     std::string text = readAll(path);
     // Every line is cut to the 256-character line buffer (255 characters plus CR), none is lost.
     size_t lines = 0, pos = 0;
-    while ((pos = text.find("\r\n", pos)) != std::string::npos) { ++lines; pos += 2; }
+    while ((pos = text.find("\r\n", pos)) != std::string::npos) {
+        ++lines;
+        pos += 2;
+    }
     EXPECT_EQ(lines, 41u);
     EXPECT_EQ(text.size(), 40u * 256u + std::string("00:00:00:000 (00) \tlast line\r\n").size());
     EXPECT_EQ(text.rfind("last line\r\n"), text.size() - 11);  // appended at the end, never overwritten

@@ -40,15 +40,13 @@ TEST(LogFormat, LongMessagesAndLinesAreCutInsideTheirBuffers) {
     EXPECT_EQ(line.substr(0, 19), L"01:02:03:004 (00) \t");
 }
 
-TEST(LogFormat, BytesOfALine) {
-    EXPECT_EQ(toLogBytes(L"a\u00e9\u4e00"), std::string("a\xe9?"));
-}
+TEST(LogFormat, BytesOfALine) { EXPECT_EQ(toLogBytes(L"a\u00e9\u4e00"), std::string("a\xe9?")); }
 
 TEST(LogPlacement, NextToHostProgramOrAsGiven) {
     const std::wstring exe = L"C:\\Editor\\bin\\editor.exe";
     EXPECT_EQ(DiagnosticLog::placeLog(L"_Logfile.txt", exe), L"C:\\Editor\\bin\\_Logfile.txt");
-    EXPECT_EQ(DiagnosticLog::placeLog(L"D:\\logs\\x.txt", exe), L"D:\\logs\\x.txt");  // drive letter
-    EXPECT_EQ(DiagnosticLog::placeLog(L"a.t", exe), L"a.t");                          // 3 characters
+    EXPECT_EQ(DiagnosticLog::placeLog(L"D:\\logs\\x.txt", exe), L"D:\\logs\\x.txt");      // drive letter
+    EXPECT_EQ(DiagnosticLog::placeLog(L"a.t", exe), L"a.t");                              // 3 characters
     EXPECT_EQ(DiagnosticLog::placeLog(L"_Logfile.txt", L"editor.exe"), L"_Logfile.txt");  // no backslash
 }
 
@@ -61,7 +59,8 @@ TEST(Guid, ParseAndFormat) {
     EXPECT_EQ(g.data4[0], 0x87);
     EXPECT_EQ(g.data4[7], 0xF0);
     EXPECT_EQ(formatGuid(g), L"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
-    for (const wchar_t* bad : {L"{}", L"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", L"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1FG}",
-                               L"{0F1E2D3C-4B5A-6978-87960A5B4C3D2E1F0}", L"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0} "})
+    for (const wchar_t* bad :
+         {L"{}", L"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", L"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1FG}",
+          L"{0F1E2D3C-4B5A-6978-87960A5B4C3D2E1F0}", L"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0} "})
         EXPECT_FALSE(parseGuid(std::wstring(bad), g)) << bad;
 }

@@ -16,8 +16,8 @@ struct LineCollector final : DumpSink {
     std::vector<std::wstring> lines;
     void line(const wchar_t* text) override { lines.emplace_back(text); }
     size_t count(const std::wstring& prefix) const {
-        return size_t(std::count_if(lines.begin(), lines.end(),
-                                    [&](const std::wstring& l) { return l.rfind(prefix, 0) == 0; }));
+        return size_t(
+            std::count_if(lines.begin(), lines.end(), [&](const std::wstring& l) { return l.rfind(prefix, 0) == 0; }));
     }
 };
 

@@ -26,9 +26,8 @@ TEST(NamePatternTest, NumbersNamesWithinItsBounds) {
         int64_t frame;
         const char* name;
     } cases[] = {
-        {"frame.png", 7, "frame.png"},          {"f%d.png", 7, "f7.png"},
-        {"f%04d.png", 7, "f0007.png"},          {"f%4d.png", 7, "f   7.png"},
-        {"f%02d.png", 12345, "f12345.png"},     {"%010d", 2147483647, "2147483647"},
+        {"frame.png", 7, "frame.png"},          {"f%d.png", 7, "f7.png"},           {"f%04d.png", 7, "f0007.png"},
+        {"f%4d.png", 7, "f   7.png"},           {"f%02d.png", 12345, "f12345.png"}, {"%010d", 2147483647, "2147483647"},
         {"out/%03d-x.png", 0, "out/000-x.png"}, {"f%05d", -12, "f-0012"},
     };
     for (const Case& c : cases) {
@@ -118,9 +117,8 @@ TEST(PreviewSizeTest, HalfTheFrameAndAtMost360Wide) {
     struct Case {
         Size frame, preview;
     } cases[] = {
-        {{64, 48}, {32, 24}},    {{97, 61}, {49, 31}},     {{720, 576}, {360, 288}},
-        {{722, 576}, {360, 287}}, {{1920, 1080}, {360, 203}}, {{1, 1}, {1, 1}},
-        {{16384, 1}, {360, 1}},
+        {{64, 48}, {32, 24}},       {{97, 61}, {49, 31}}, {{720, 576}, {360, 288}}, {{722, 576}, {360, 287}},
+        {{1920, 1080}, {360, 203}}, {{1, 1}, {1, 1}},     {{16384, 1}, {360, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(sizeText(c.frame));

@@ -40,9 +40,9 @@ TEST_F(ParamSetTest, LongWithSecondMinimumMinusOneUsesTheRangeTwice) {
     HostParameter* p = set->find(7);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->kind, kFxParamLong);
-    EXPECT_EQ(p->calls, (Calls{"SetName(Radius)", "SetIdentity(7)", "SetStep(1)", "SetMinimum(0)", "SetMaximum(10)",
-                               "SetSecondMinimum(0)", "SetSecondMaximum(10)", "current.SetValue(5)",
-                               "default.SetValue(5)"}));
+    EXPECT_EQ(p->calls,
+              (Calls{"SetName(Radius)", "SetIdentity(7)", "SetStep(1)", "SetMinimum(0)", "SetMaximum(10)",
+                     "SetSecondMinimum(0)", "SetSecondMaximum(10)", "current.SetValue(5)", "default.SetValue(5)"}));
     EXPECT_EQ(ParamSetReader(set).GetLong(7), 5);
 }
 
@@ -80,11 +80,13 @@ TEST_F(ParamSetTest, BoolEnumAndOpaqueAreBuiltAndReadBack) {
     const uint8_t bytes[] = {1, 2, 3};
     EXPECT_EQ(builder.AddOpaque(L"DATA", 4, bytes, sizeof bytes), kFxOk);
 
-    EXPECT_EQ(set->find(1)->calls, (Calls{"SetName(On)", "SetIdentity(1)", "current.SetValue(1)", "default.SetValue(1)"}));
+    EXPECT_EQ(set->find(1)->calls,
+              (Calls{"SetName(On)", "SetIdentity(1)", "current.SetValue(1)", "default.SetValue(1)"}));
     EXPECT_EQ(set->find(2)->calls, (Calls{"SetName(Mode)", "SetIdentity(2)", "SetEntryCount(5)", "current.SetValue(3)",
                                           "default.SetValue(3)"}));
     EXPECT_EQ(set->find(2)->entryCount, 5);
-    EXPECT_EQ(set->find(3)->calls, (Calls{"SetName(Plain)", "SetIdentity(3)", "current.SetValue(0)", "default.SetValue(0)"}));
+    EXPECT_EQ(set->find(3)->calls,
+              (Calls{"SetName(Plain)", "SetIdentity(3)", "current.SetValue(0)", "default.SetValue(0)"}));
     EXPECT_EQ(set->find(4)->calls, (Calls{"SetName(DATA)", "SetIdentity(4)", "current.Set(3)", "default.Set(3)"}));
     EXPECT_EQ(set->GetCount(), 4);
 

@@ -32,7 +32,9 @@ protected:
     TestHost host;
 };
 
-uint32_t sourcePixel(int32_t x, int32_t y) { return 0x80000000u | uint32_t(x * 40) << 16 | uint32_t(y * 50) << 8 | 0x0F; }
+uint32_t sourcePixel(int32_t x, int32_t y) {
+    return 0x80000000u | uint32_t(x * 40) << 16 | uint32_t(y * 50) << 8 | 0x0F;
+}
 uint32_t inverted(uint32_t p) { return (p & 0xFF000000u) | (~p & 0x00FFFFFFu); }
 
 TEST_F(TestHostTest, RegistrationIsRecordedCallByCall) {
@@ -47,10 +49,11 @@ TEST_F(TestHostTest, RegistrationIsRecordedCallByCall) {
     EXPECT_EQ(e.counts[1], 4);
     const Calls& calls = host.descriptor().calls;
     ASSERT_GE(calls.size(), 11u);
-    EXPECT_EQ(Calls(calls.begin(), calls.begin() + 11),
-              (Calls{"SetVendor(fxhost tests)", "SetName(Invert Test)", "SetDescription(Inverts the colours of the picture)",
-                     "SetGuid(" + formatGuidA(GUID_InvertTest) + ")", "SetVersion(1.0)", "SetOptions(1,0,0)",
-                     "SetScalar(1)", "SetCounts(1,4)", "RegisterEffect()", "Clear()", "SetVendor(fxhost tests)"}));
+    EXPECT_EQ(
+        Calls(calls.begin(), calls.begin() + 11),
+        (Calls{"SetVendor(fxhost tests)", "SetName(Invert Test)", "SetDescription(Inverts the colours of the picture)",
+               "SetGuid(" + formatGuidA(GUID_InvertTest) + ")", "SetVersion(1.0)", "SetOptions(1,0,0)", "SetScalar(1)",
+               "SetCounts(1,4)", "RegisterEffect()", "Clear()", "SetVendor(fxhost tests)"}));
     EXPECT_EQ(host.descriptor().current.name, L"");  // cleared after the last one
     EXPECT_EQ(host.referenceReport(), "");
 }
@@ -130,10 +133,17 @@ TEST_F(TestHostTest, ValuesAreSetByIdAndKind) {
         std::string text;
         bool ok;
     } cases[] = {
-        {kInvertStrengthId, "40", true}, {kInvertStrengthId, "-7", true},  {kInvertStrengthId, "4.5", false},
-        {kInvertStrengthId, "abc", false}, {kInvertStrengthId, "", false}, {kInvertStrengthId, "99999999999", false},
-        {kInvertAlphaId, "true", true},  {kInvertAlphaId, "0", true},      {kInvertAlphaId, "2", false},
-        {kInvertAlphaId, "yes", false},  {77, "1", false},
+        {kInvertStrengthId, "40", true},
+        {kInvertStrengthId, "-7", true},
+        {kInvertStrengthId, "4.5", false},
+        {kInvertStrengthId, "abc", false},
+        {kInvertStrengthId, "", false},
+        {kInvertStrengthId, "99999999999", false},
+        {kInvertAlphaId, "true", true},
+        {kInvertAlphaId, "0", true},
+        {kInvertAlphaId, "2", false},
+        {kInvertAlphaId, "yes", false},
+        {77, "1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -156,7 +166,10 @@ TEST_F(TestHostTest, FramesOfEveryLayoutAreInverted) {
     struct Case {
         int32_t width, height, pitch, origin;
     } cases[] = {
-        {1, 1, 0, kTopLeft}, {7, 3, 0, kTopLeft}, {7, 3, 0, kBottomLeft}, {5, 4, 5 * 4 + 12, kTopLeft},
+        {1, 1, 0, kTopLeft},
+        {7, 3, 0, kTopLeft},
+        {7, 3, 0, kBottomLeft},
+        {5, 4, 5 * 4 + 12, kTopLeft},
         {5, 4, 5 * 4 + 36, kBottomLeft},
     };
     auto effect = start(GUID_InvertTest);
@@ -319,11 +332,11 @@ TEST(HostAllocatorTest, OutputMemoryIsReusedOnlyOnceTheEffectHasReleasedIt) {
         return buffer;
     };
     uint8_t* first = frame(source, false);
-    EXPECT_EQ(frame(source, false), first);   // given back, taken again
-    EXPECT_NE(frame(small, false), first);    // another size has memory of its own
-    EXPECT_EQ(frame(source, true), first);    // taken, and kept by the effect ...
+    EXPECT_EQ(frame(source, false), first);  // given back, taken again
+    EXPECT_NE(frame(small, false), first);   // another size has memory of its own
+    EXPECT_EQ(frame(source, true), first);   // taken, and kept by the effect ...
     uint8_t* next = frame(source, false);
-    EXPECT_NE(next, first);                   // ... so the next frame gets other memory
+    EXPECT_NE(next, first);  // ... so the next frame gets other memory
     EXPECT_EQ(frame(source, false), next);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0]->GetImage()->GetBuffer(), first);  // the kept output is still there
@@ -374,14 +387,14 @@ TEST(HostImageTest, SpecsAreCheckedAndCopiesClamped) {
     EXPECT_EQ(host.referenceReport(), "");  // ... and given back
 }
 
-
 // The binary contract: each operation at its position in its interface's table, counted from 1 as
 // the placeholders' names count (reserved21 is the 21st slot). Calls the zero-argument operation at
 // `position` of the table behind `interfacePointer` as a plug-in compiled elsewhere would.
 #if defined(__clang__)
 __attribute__((no_sanitize("function")))
 #endif
-int32_t callSlot(void* interfacePointer, int position) {
+int32_t
+callSlot(void* interfacePointer, int position) {
     using Operation = int32_t(FXCALL*)(void*);
     void** table = *static_cast<void***>(interfacePointer);
     return reinterpret_cast<Operation>(table[position - 1])(interfacePointer);
@@ -400,15 +413,18 @@ TEST(HostSlotsTest, PlaceholdersRefuseAndOperationsKeepTheirPositions) {
 
     struct Case {
         const char* what;
-        void* object;                // the interface pointer a plug-in holds
-        std::vector<int> reserved;   // placeholder positions: each answers kFxFailed
-        int position;                // a zero-argument operation after them ...
-        int32_t answer;              // ... and what it answers
+        void* object;               // the interface pointer a plug-in holds
+        std::vector<int> reserved;  // placeholder positions: each answers kFxFailed
+        int position;               // a zero-argument operation after them ...
+        int32_t answer;             // ... and what it answers
     } cases[] = {
         {"image", static_cast<IFxImage*>(image), {21, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37}, 6, 29},
         {"render settings", static_cast<IFxRenderSettings*>(settings), {8, 9, 16}, 10, 77},
         {"allocator", static_cast<IFxImageAllocator*>(scope.make<HostAllocator>()), {5, 6}, 0, 0},
-        {"parameter", static_cast<IFxParameter*>(parameter), {5, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21}, 22,
+        {"parameter",
+         static_cast<IFxParameter*>(parameter),
+         {5, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21},
+         22,
          kFxParamLong},
         {"long range", static_cast<IFxLongRange*>(parameter), {5, 7, 9, 11, 13}, 0, 0},
         {"double range", static_cast<IFxDoubleRange*>(parameter), {5, 7, 9, 11, 13}, 0, 0},

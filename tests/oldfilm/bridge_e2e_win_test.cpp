@@ -32,7 +32,8 @@ std::vector<Picture> clip() {
     for (int f = 0; f < kFrames; ++f) {
         Picture p = makeClipFrame(kW, kH, f);
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) p.at(x, y) = (p.at(x, y) & 0x00FFFFFFu) | uint32_t((x * 3 + y + f) & 0xFF) << 24;
+            for (int x = 0; x < kW; ++x)
+                p.at(x, y) = (p.at(x, y) & 0x00FFFFFFu) | uint32_t((x * 3 + y + f) & 0xFF) << 24;
         frames.push_back(p);
     }
     return frames;
@@ -65,7 +66,8 @@ struct OldFilmThroughTheBridge : ::testing::Test {
             ASSERT_TRUE(CopyFileW((bin + name).c_str(), (folder + name).c_str(), FALSE)) << "missing beside the test";
     }
     void TearDown() override {
-        for (const wchar_t* name : {L"Korvex.fex", L"Filter.vdf", L"Filter.XML", L"in.bgra", L"out.bgra", L"settings.bin"})
+        for (const wchar_t* name :
+             {L"Korvex.fex", L"Filter.vdf", L"Filter.XML", L"in.bgra", L"out.bgra", L"settings.bin"})
             DeleteFileW((folder + name).c_str());
         RemoveDirectoryW(folder.c_str());
     }
@@ -88,8 +90,8 @@ struct OldFilmThroughTheBridge : ::testing::Test {
     }
 
     // Colour as the renderer makes it in rows [firstRow, lastRow], alpha from the source everywhere.
-    void compare(const std::vector<uint32_t>& got, std::vector<Picture>& src, std::vector<Picture>& want,
-                 int firstRow, int lastRow) {
+    void compare(const std::vector<uint32_t>& got, std::vector<Picture>& src, std::vector<Picture>& want, int firstRow,
+                 int lastRow) {
         ASSERT_EQ(got.size(), size_t(kW) * kH * kFrames);
         for (int f = 0; f < kFrames; ++f)
             for (int y = 0; y < kH; ++y)
@@ -97,7 +99,8 @@ struct OldFilmThroughTheBridge : ::testing::Test {
                     const uint32_t v = got[(size_t(f) * kH + y) * kW + x];
                     ASSERT_EQ(v >> 24, src[f].at(x, y) >> 24) << "alpha, frame " << f << " at " << x << "," << y;
                     if (y >= firstRow && y <= lastRow) {
-                        ASSERT_EQ(v & 0xFFFFFFu, want[f].at(x, y) & 0xFFFFFFu) << "frame " << f << " at " << x << "," << y;
+                        ASSERT_EQ(v & 0xFFFFFFu, want[f].at(x, y) & 0xFFFFFFu)
+                            << "frame " << f << " at " << x << "," << y;
                     }
                 }
     }

@@ -15,7 +15,9 @@ struct Picture {
 
     Picture(int w, int h, int padPixels = 0, uint32_t fill = 0)
         : width(w), height(h), pitchPixels(w + padPixels), pixels(static_cast<size_t>(h) * (w + padPixels), fill) {}
-    FilmImage image() { return {reinterpret_cast<uint8_t*>(pixels.data()), 4 * static_cast<ptrdiff_t>(pitchPixels), width, height}; }
+    FilmImage image() {
+        return {reinterpret_cast<uint8_t*>(pixels.data()), 4 * static_cast<ptrdiff_t>(pitchPixels), width, height};
+    }
     uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * pitchPixels + x]; }
     ptrdiff_t pitchBytes() const { return 4 * static_cast<ptrdiff_t>(pitchPixels); }
     void* data() { return pixels.data(); }
@@ -26,7 +28,8 @@ inline Picture makeClipFrame(int w, int h, int frame) {
     Picture p(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y), uf = static_cast<uint32_t>(frame);
+            const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y),
+                           uf = static_cast<uint32_t>(frame);
             uint32_t v = ux * 73856093u ^ uy * 19349663u ^ uf * 83492791u;
             v ^= v >> 13;
             v *= 0x5bd1e995u;

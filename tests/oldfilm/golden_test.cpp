@@ -39,9 +39,9 @@ TEST(OldFilmGolden, FixedClipMatchesItsFilmStrip) {
     };
     const Case cases[] = {
         {1, "real_old_cinema.png"},
-        {2, "half_frame_rate.png"},         // held frames
-        {6, "grey_third_frame_rate.png"},   // grey, no grain, a third of the frame rate
-        {7, "low_noise_no_lamp.png"},       // no lamp, 2000 noise points
+        {2, "half_frame_rate.png"},        // held frames
+        {6, "grey_third_frame_rate.png"},  // grey, no grain, a third of the frame rate
+        {7, "low_noise_no_lamp.png"},      // no lamp, 2000 noise points
     };
     for (const Case& c : cases) {
         const std::string path = std::string(FX_SOURCE_DIR) + "/tests/oldfilm/golden/" + c.file;

@@ -372,8 +372,9 @@ TEST_F(FilterModuleLibrary, DISABLED_ExitWithAStartedInstance) {
 
 // The process ends, and the module detaches, with a worker still waiting for work: nothing hangs.
 TEST_F(FilterModuleLibrary, ProcessEndsWhileTheWorkerWaits) {
-    std::wstring command = L"\"" + testProgramPath() +
-                           L"\" --gtest_also_run_disabled_tests --gtest_filter=FilterModuleLibrary.DISABLED_ExitWithAStartedInstance";
+    std::wstring command =
+        L"\"" + testProgramPath() +
+        L"\" --gtest_also_run_disabled_tests --gtest_filter=FilterModuleLibrary.DISABLED_ExitWithAStartedInstance";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW si{};

@@ -187,7 +187,8 @@ TEST_P(OldFilmKernels, LumaOfEveryColourIsTheTruncatedDoubleSum) {
         for (int g = 0; g < 256; ++g)
             for (int b = 0; b < 256; ++b) {
                 const uint32_t y = static_cast<uint32_t>(0.3 * r + 0.59 * g + 0.11 * b);
-                ASSERT_EQ(dst.at(b, g), 0xFF000000u | solid(y, y, y)) << "red " << r << ", green " << g << ", blue " << b;
+                ASSERT_EQ(dst.at(b, g), 0xFF000000u | solid(y, y, y))
+                    << "red " << r << ", green " << g << ", blue " << b;
             }
     }
 }
@@ -413,7 +414,7 @@ TEST(OldFilmFrameRate, LargerFrameRemakesTheHoldBuffer) {
     OldFilmSettings s = presetSettings(2);  // half frame rate
     s.lineCount = 0;                        // no line state carried from frame to frame
     Picture small = makeClipFrame(16, 16, 0);
-    renderOnce(state, small, s);                    // new; holds 16 x 16
+    renderOnce(state, small, s);  // new; holds 16 x 16
     Picture big = makeClipFrame(40, 32, 1);
     Picture first = renderOnce(state, big, s, 77);  // held position, but larger: rendered as new
     OldFilmState fresh;
@@ -546,14 +547,44 @@ TEST(OldFilmDrawSequence, DrawsPerCallFollowTheSettings) {
     const Case cases[] = {
         {"nothing on", [](OldFilmSettings&) {}, mainPass},
         {"noise points on, count 0", [](OldFilmSettings& s) { s.noisePointsOn = 1; }, mainPass},
-        {"3 noise points", [](OldFilmSettings& s) { s.noisePointsOn = 1; s.noisePointCount = 3; }, mainPass + 18},
-        {"2.5 noise points", [](OldFilmSettings& s) { s.noisePointsOn = 1; s.noisePointCount = 2.5f; }, mainPass + 18},
+        {"3 noise points",
+         [](OldFilmSettings& s) {
+             s.noisePointsOn = 1;
+             s.noisePointCount = 3;
+         },
+         mainPass + 18},
+        {"2.5 noise points",
+         [](OldFilmSettings& s) {
+             s.noisePointsOn = 1;
+             s.noisePointCount = 2.5f;
+         },
+         mainPass + 18},
         {"noise count set but off", [](OldFilmSettings& s) { s.noisePointCount = 3; }, mainPass},
-        {"5 tracks", [](OldFilmSettings& s) { s.trackCount = 5; s.trackClarity = 40; }, mainPass + 20},
+        {"5 tracks",
+         [](OldFilmSettings& s) {
+             s.trackCount = 5;
+             s.trackClarity = 40;
+         },
+         mainPass + 20},
         {"3 line slots, chance 0", [](OldFilmSettings& s) { s.lineCount = 3; }, mainPass + 3},
-        {"2 lines starting", [](OldFilmSettings& s) { s.lineCount = 2; s.lineChance = 100; }, mainPass + 18},
-        {"spots on, spotCount 0", [](OldFilmSettings& s) { s.spotsOn = 1; s.spotChance = 100; }, mainPass + 1},
-        {"spots on, chance 0", [](OldFilmSettings& s) { s.spotsOn = 1; s.spotCount = 30; }, mainPass + 1},
+        {"2 lines starting",
+         [](OldFilmSettings& s) {
+             s.lineCount = 2;
+             s.lineChance = 100;
+         },
+         mainPass + 18},
+        {"spots on, spotCount 0",
+         [](OldFilmSettings& s) {
+             s.spotsOn = 1;
+             s.spotChance = 100;
+         },
+         mainPass + 1},
+        {"spots on, chance 0",
+         [](OldFilmSettings& s) {
+             s.spotsOn = 1;
+             s.spotCount = 30;
+         },
+         mainPass + 1},
     };
     for (const Case& c : cases) {
         OldFilmState state;
@@ -669,22 +700,51 @@ TEST(OldFilmOutOfRange, ClampedValuesRenderAsTheirBound) {
         {"lineClearness 999", [](OldFilmSettings& s) { s.lineClearness = 999; },
          [](OldFilmSettings& s) { s.lineClearness = 240; }},
         {"grainLevel 9", [](OldFilmSettings& s) { s.grainLevel = 9; }, [](OldFilmSettings& s) { s.grainLevel = 2; }},
-        {"spotClarity 40", [](OldFilmSettings& s) { s.spotClarity = 40; }, [](OldFilmSettings& s) { s.spotClarity = 16; }},
-        {"spotClarity -4", [](OldFilmSettings& s) { s.spotClarity = -4; }, [](OldFilmSettings& s) { s.spotClarity = 0; }},
-        {"tint 300, -5, NaN", [](OldFilmSettings& s) { s.tintRed = 300; s.tintGreen = -5; s.tintBlue = std::nanf(""); },
-         [](OldFilmSettings& s) { s.tintRed = 255; s.tintGreen = 0; s.tintBlue = 0; }},
-        {"negative counts",
+        {"spotClarity 40", [](OldFilmSettings& s) { s.spotClarity = 40; },
+         [](OldFilmSettings& s) { s.spotClarity = 16; }},
+        {"spotClarity -4", [](OldFilmSettings& s) { s.spotClarity = -4; },
+         [](OldFilmSettings& s) { s.spotClarity = 0; }},
+        {"tint 300, -5, NaN",
          [](OldFilmSettings& s) {
-             s.lineCount = -2; s.spotCount = -2; s.trackCount = -9; s.lineFrames = -1; s.trackClarity = -1;
-             s.noiseAmplitude = -3; s.noisePointCount = -5;
+             s.tintRed = 300;
+             s.tintGreen = -5;
+             s.tintBlue = std::nanf("");
          },
          [](OldFilmSettings& s) {
-             s.lineCount = 0; s.spotCount = 0; s.trackCount = 0; s.lineFrames = 0; s.trackClarity = 0;
-             s.noiseAmplitude = 0; s.noisePointCount = 0;
+             s.tintRed = 255;
+             s.tintGreen = 0;
+             s.tintBlue = 0;
+         }},
+        {"negative counts",
+         [](OldFilmSettings& s) {
+             s.lineCount = -2;
+             s.spotCount = -2;
+             s.trackCount = -9;
+             s.lineFrames = -1;
+             s.trackClarity = -1;
+             s.noiseAmplitude = -3;
+             s.noisePointCount = -5;
+         },
+         [](OldFilmSettings& s) {
+             s.lineCount = 0;
+             s.spotCount = 0;
+             s.trackCount = 0;
+             s.lineFrames = 0;
+             s.trackClarity = 0;
+             s.noiseAmplitude = 0;
+             s.noisePointCount = 0;
          }},
         {"negative clarities with lines",
-         [](OldFilmSettings& s) { s.lineFrames = -7; s.lineClearness = -1; s.trackClarity = -3; },
-         [](OldFilmSettings& s) { s.lineFrames = 0; s.lineClearness = 0; s.trackClarity = 0; }},
+         [](OldFilmSettings& s) {
+             s.lineFrames = -7;
+             s.lineClearness = -1;
+             s.trackClarity = -3;
+         },
+         [](OldFilmSettings& s) {
+             s.lineFrames = 0;
+             s.lineClearness = 0;
+             s.trackClarity = 0;
+         }},
     };
     for (const Case& c : cases) {
         OldFilmSettings a = presetSettings(1), b = presetSettings(1);
@@ -751,9 +811,14 @@ TEST(OldFilmOutOfRange, CountsThatSetTheWorkAreBoundedToTheDialogsLimits) {
         float given, bounded;
     };
     const CountCase counts[] = {
-        {10000.0f, 10000.0f}, {9999.5f, 9999.5f}, {10001.0f, 10000.0f}, {16777216.0f, 10000.0f},
-        {std::numeric_limits<float>::max(), 10000.0f}, {std::numeric_limits<float>::infinity(), 10000.0f},
-        {std::nanf(""), 0.0f}, {-5.0f, -5.0f},  // a negative count draws no point
+        {10000.0f, 10000.0f},
+        {9999.5f, 9999.5f},
+        {10001.0f, 10000.0f},
+        {16777216.0f, 10000.0f},
+        {std::numeric_limits<float>::max(), 10000.0f},
+        {std::numeric_limits<float>::infinity(), 10000.0f},
+        {std::nanf(""), 0.0f},
+        {-5.0f, -5.0f},  // a negative count draws no point
     };
     for (const CountCase& c : counts) {
         OldFilmSettings s = presetSettings(1);

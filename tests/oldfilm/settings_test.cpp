@@ -15,10 +15,16 @@ OldFilmSettings filled(uint8_t byte) {
 }
 
 TEST(OldFilmPresets, ListTextsInOrder) {
-    const wchar_t* expected[kPresetCount] = {
-        L"Black & White cinema", L"Real old cinema", L"Real old cinema with Half FPS", L"Cinema without noise",
-        L"Only noise without lines", L"Cimena with optimal noise", L"Black & White cinema 1/3 FPS for BBC",
-        L"Low noise", L"Optimal noise", L"Optimal noise with Half FPS"};
+    const wchar_t* expected[kPresetCount] = {L"Black & White cinema",
+                                             L"Real old cinema",
+                                             L"Real old cinema with Half FPS",
+                                             L"Cinema without noise",
+                                             L"Only noise without lines",
+                                             L"Cimena with optimal noise",
+                                             L"Black & White cinema 1/3 FPS for BBC",
+                                             L"Low noise",
+                                             L"Optimal noise",
+                                             L"Optimal noise with Half FPS"};
     for (int i = 0; i < kPresetCount; ++i) EXPECT_EQ(std::wstring(kPresets[i].name), expected[i]) << i;
     EXPECT_EQ(std::wstring(kFpsModeTexts[0]), L"Normal (All FPS)");
     EXPECT_EQ(std::wstring(kFpsModeTexts[1]), L"Half FPS (1/2 FPS)");

@@ -25,18 +25,13 @@ TEST(OverlayDraw, RunsAreWrittenWholeOrSkippedWhole) {
         int32_t x, y, n;
         Box drawn;  // empty when skipped
     } cases[] = {
-        {5, 2, 3, {3, 5, 2, 2}},
-        {3, 0, 3, {1, 3, 0, 0}},     // x == n: starts at column 1
-        {2, 0, 3, {}},               // x == n - 1 would touch column 0: skipped
-        {1, 0, 3, {}},               // would start left of column 0
-        {9, 5, 10, {}},
-        {9, 5, 9, {1, 9, 5, 5}},     // ends on the last column
-        {10, 5, 2, {}},              // x == width
-        {5, -1, 2, {}},
-        {5, 6, 2, {}},               // y == height
-        {5, 5, 2, {4, 5, 5, 5}},
-        {5, 3, 0, {}},
-        {5, 3, -2, {}},
+        {5, 2, 3, {3, 5, 2, 2}}, {3, 0, 3, {1, 3, 0, 0}},  // x == n: starts at column 1
+        {2, 0, 3, {}},                                     // x == n - 1 would touch column 0: skipped
+        {1, 0, 3, {}},                                     // would start left of column 0
+        {9, 5, 10, {}},          {9, 5, 9, {1, 9, 5, 5}},  // ends on the last column
+        {10, 5, 2, {}},                                    // x == width
+        {5, -1, 2, {}},          {5, 6, 2, {}},            // y == height
+        {5, 5, 2, {4, 5, 5, 5}}, {5, 3, 0, {}},           {5, 3, -2, {}},
     };
     for (const Case& c : cases) {
         HostLayout layout(Picture(10, 6), false, 8);

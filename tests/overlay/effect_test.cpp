@@ -89,9 +89,13 @@ TEST_F(OverlayEffectTest, RegistersItsOneEffect) {
         EXPECT_EQ(e.counts[0], 1);
         EXPECT_EQ(e.counts[1], 4);
         EXPECT_EQ(e.hasOptions, options);
-        std::vector<std::string> expected = {"SetVendor(Mossvale's VD-Filter)", "SetName(Orlenta)",
-                                             "SetGuid({ED802150-C426-494F-A450-8CE80BA0A1C3})", "SetVersion(1.0)",
-                                             "SetScalar(1)", "SetOptions(1,0,0)", "SetCounts(1,4)",
+        std::vector<std::string> expected = {"SetVendor(Mossvale's VD-Filter)",
+                                             "SetName(Orlenta)",
+                                             "SetGuid({ED802150-C426-494F-A450-8CE80BA0A1C3})",
+                                             "SetVersion(1.0)",
+                                             "SetScalar(1)",
+                                             "SetOptions(1,0,0)",
+                                             "SetCounts(1,4)",
                                              "RegisterEffect()"};
         if (!options) expected.erase(expected.begin() + 5);
         EXPECT_EQ(host.descriptor().calls, expected);  // and no Clear afterwards
@@ -110,16 +114,26 @@ TEST_F(OverlayEffectTest, CreatesTwentyOneDoubleParametersInOrder) {
         int32_t id;
         double value, minimum, maximum;
     } table[] = {
-        {L"Size of Digit", 10, 100, 100, 1000}, {L"Framenumber", 0, 1, 0, 1},
-        {L"Framenumber X", 1, 0, -400, 400},    {L"Framenumber Y", 2, -200, -400, 400},
-        {L"Current Time", 3, 1, 0, 1},          {L"Current Time X", 4, 0, -400, 400},
-        {L"Current Time Y", 5, 200, -400, 400}, {L"Timestamp", 6, 1, 0, 1},
-        {L"Timestamp X", 7, 0, -400, 400},      {L"Timestamp Y", 8, 0, -400, 400},
-        {L"With Background", 9, 0, 0, 1},       {L"Color Numbers", 12, 0, 0, 255},
-        {L"Color Numbers", 13, 0, 0, 255},      {L"Color Numbers", 14, 0, 0, 255},
-        {L"Date Style", 11, 2, 0, 5},           {L"Color Background", 15, 255, 0, 255},
-        {L"Color Background", 16, 255, 0, 255}, {L"Color Background", 17, 255, 0, 255},
-        {L"Show ms", 18, 0, 0, 1},              {L"Time Offset sec", 19, 0, 0, 3600},
+        {L"Size of Digit", 10, 100, 100, 1000},
+        {L"Framenumber", 0, 1, 0, 1},
+        {L"Framenumber X", 1, 0, -400, 400},
+        {L"Framenumber Y", 2, -200, -400, 400},
+        {L"Current Time", 3, 1, 0, 1},
+        {L"Current Time X", 4, 0, -400, 400},
+        {L"Current Time Y", 5, 200, -400, 400},
+        {L"Timestamp", 6, 1, 0, 1},
+        {L"Timestamp X", 7, 0, -400, 400},
+        {L"Timestamp Y", 8, 0, -400, 400},
+        {L"With Background", 9, 0, 0, 1},
+        {L"Color Numbers", 12, 0, 0, 255},
+        {L"Color Numbers", 13, 0, 0, 255},
+        {L"Color Numbers", 14, 0, 0, 255},
+        {L"Date Style", 11, 2, 0, 5},
+        {L"Color Background", 15, 255, 0, 255},
+        {L"Color Background", 16, 255, 0, 255},
+        {L"Color Background", 17, 255, 0, 255},
+        {L"Show ms", 18, 0, 0, 1},
+        {L"Time Offset sec", 19, 0, 0, 3600},
         {L"Logfile", 20, 0, 0, 2},
     };
     for (size_t i = 0; i < params.size(); ++i) {
@@ -229,7 +243,9 @@ TEST_F(OverlayEffectTest, FramesFollowTheParametersAndTimes) {
         {"no frame rate", {0, 1}, 77, [](OverlayParamValues&) {}},
         {"date style 4", {25, 1}, 5, [](OverlayParamValues& v) { v[kParamDateStyle] = 4; }},
         {"date style 2.9", {25, 1}, 5, [](OverlayParamValues& v) { v[kParamDateStyle] = 2.9; }},
-        {"background, colours", {25, 1}, 5,
+        {"background, colours",
+         {25, 1},
+         5,
          [](OverlayParamValues& v) {
              v[kParamWithBackground] = 1;
              v[kParamTextRed] = 255;
@@ -249,8 +265,8 @@ TEST_F(OverlayEffectTest, FramesFollowTheParametersAndTimes) {
         Picture source = gradientPicture(width, 300);
         FrameResult r = effect().renderFrame(hostPicture(host_, source), c.frame);
         ASSERT_TRUE(r.ok) << r.error;
-        Picture expected = expectedFrame(source, v, int32_t(c.frame), HostTime::from(&effect().paramSet().currentTime),
-                                         goldenClock());
+        Picture expected =
+            expectedFrame(source, v, int32_t(c.frame), HostTime::from(&effect().paramSet().currentTime), goldenClock());
         EXPECT_TRUE(pictureOf(r.output) == expected) << c.what;
         EXPECT_FALSE(expected == source) << c.what;
     }
@@ -275,8 +291,14 @@ class CountingSettings : public HostRenderSettings {
 public:
     using HostRenderSettings::HostRenderSettings;
     int calls = 0;
-    int32_t FXCALL GetFieldMode() override { ++calls; return HostRenderSettings::GetFieldMode(); }
-    uint32_t FXCALL GetRenderHints() override { ++calls; return HostRenderSettings::GetRenderHints(); }
+    int32_t FXCALL GetFieldMode() override {
+        ++calls;
+        return HostRenderSettings::GetFieldMode();
+    }
+    uint32_t FXCALL GetRenderHints() override {
+        ++calls;
+        return HostRenderSettings::GetRenderHints();
+    }
 };
 
 TEST_F(OverlayEffectTest, LogfileSwitchesTheListingOfEveryFrame) {

@@ -8,10 +8,10 @@
 #include "tests/overlay/picture.h"
 
 struct GoldenFrame {
-    const char* file;         // under tests/overlay/golden/
+    const char* file;  // under tests/overlay/golden/
     int32_t width, height;
     OverlayParamValues values;
-    int64_t frame;            // frame number; the current time is this many frames of 25 per second
+    int64_t frame;  // frame number; the current time is this many frames of 25 per second
     Picture (*source)(int32_t width, int32_t height);
 };
 

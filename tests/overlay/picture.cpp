@@ -45,8 +45,8 @@ std::string art(const Picture& p, Box box, uint32_t ink) {
     return s;
 }
 
-Picture expectedFrame(const Picture& source, const OverlayParamValues& values, int32_t frameNumber,
-                      const HostTime& now, const LocalDateTime& clock) {
+Picture expectedFrame(const Picture& source, const OverlayParamValues& values, int32_t frameNumber, const HostTime& now,
+                      const LocalDateTime& clock) {
     HostLayout layout(source, false);
     OverlaySettings s = makeOverlaySettings(values, source.width, source.width, source.height, now.frameRate());
     drawOverlay(layout.buffer, s, makeFrameTiming(frameNumber, now, values[kParamTimeOffset]), clock);

@@ -95,7 +95,8 @@ TEST(OrlentaLibrary, FourInstancesOnFourThreads) {
                 for (int k = 0; k < kFrames; ++k) {
                     const int64_t frame = 100 * t + 7 * k;
                     Picture source = gradientPicture(320 + 16 * t, 240);
-                    FrameResult r = effect->renderFrame(hostPicture(host, source, t % 2 ? kBottomLeft : kTopLeft), frame);
+                    FrameResult r =
+                        effect->renderFrame(hostPicture(host, source, t % 2 ? kBottomLeft : kTopLeft), frame);
                     if (!r.ok) {
                         results[t].error = r.error;
                         return;
@@ -117,7 +118,8 @@ TEST(OrlentaLibrary, FourInstancesOnFourThreads) {
     std::ifstream f(logPath, std::ios::binary);
     std::stringstream text;
     text << f.rdbuf();
-    const std::regex whole(R"(\d\d:\d\d:\d\d:\d\d\d \(00\) \t( |\*{51}|RTFX-Process Orlenta|Parameter - [A-Za-z ]+= +-?\d+\.\d\d|[A-Za-z( )-]{40}: [^\r\n]+)\r)");
+    const std::regex whole(
+        R"(\d\d:\d\d:\d\d:\d\d\d \(00\) \t( |\*{51}|RTFX-Process Orlenta|Parameter - [A-Za-z ]+= +-?\d+\.\d\d|[A-Za-z( )-]{40}: [^\r\n]+)\r)");
     std::string line;
     int lines = 0, titles = 0, parameters = 0;
     while (std::getline(text, line)) {

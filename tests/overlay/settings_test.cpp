@@ -17,12 +17,9 @@ struct CellCase {
 
 TEST(OverlayFontCells, SharesPixelsWithCarriedRemainders) {
     const CellCase cases[] = {
-        {200, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2}, 14, 18},
-        {150, {1, 2, 1, 2, 1}, {1, 2, 1, 2, 1, 2, 1}, 9, 12},
-        {100, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, 7, 9},
-        {130, {1, 1, 1, 2, 1}, {1, 1, 1, 2, 1, 1, 2}, 8, 11},
-        {0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 0, 0},
-        {-50, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 0, 0},
+        {200, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2}, 14, 18}, {150, {1, 2, 1, 2, 1}, {1, 2, 1, 2, 1, 2, 1}, 9, 12},
+        {100, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, 7, 9},   {130, {1, 1, 1, 2, 1}, {1, 1, 1, 2, 1, 1, 2}, 8, 11},
+        {0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 0, 0},     {-50, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 0, 0},
     };
     for (const CellCase& c : cases) {
         FontCells f = ComputeFontCells(c.size);
@@ -73,8 +70,8 @@ TEST(OverlaySettings, ColoursDateStyleAndSwitches) {
     v[kParamTextRed] = 255;
     v[kParamTextGreen] = 128.7;
     v[kParamTextBlue] = 0;
-    v[kParamBackgroundRed] = 300;   // bounded to 255
-    v[kParamBackgroundBlue] = -5;   // bounded to 0
+    v[kParamBackgroundRed] = 300;  // bounded to 255
+    v[kParamBackgroundBlue] = -5;  // bounded to 0
     v[kParamDateStyle] = 2.9;
     OverlaySettings s = makeOverlaySettings(v, 720, 720, 576, 25.0);
     for (const ItemSettings& item : s.items) {

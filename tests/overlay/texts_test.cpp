@@ -1,4 +1,5 @@
-// What the three items say, as text, and the calendar time they start from: digits, ':' for the colon, '.' for the point, ' ' for a blank.
+// What the three items say, as text, and the calendar time they start from: digits, ':' for the colon, '.' for the
+// point, ' ' for a blank.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -32,13 +33,9 @@ TEST(OverlayTexts, CurrentTimeInEveryDateLayout) {
         int32_t style;
         std::string expected;
     } cases[] = {
-        {0, "05.03.31 13:05:09"},
-        {1, "05.03.2031 13:05:09"},
-        {2, "03:05:31 13:05:09"},
-        {3, "03:05:2031 13:05:09"},
-        {4, "31.03.05 13:05:09"},
-        {5, "2031.03.05 13:05:09"},
-        {-1, "13:05:09"},   // layout code 0: no date, time at cell 0
+        {0, "05.03.31 13:05:09"}, {1, "05.03.2031 13:05:09"}, {2, "03:05:31 13:05:09"}, {3, "03:05:2031 13:05:09"},
+        {4, "31.03.05 13:05:09"}, {5, "2031.03.05 13:05:09"}, {-1, "13:05:09"},  // layout code 0: no date, time at cell
+                                                                                 // 0
         {6, " 13:05:09"},   // layout code above 6: no date, time at cell 1
         {-7, " 13:05:09"},  // any other unknown layout likewise
     };
@@ -56,15 +53,15 @@ TEST(OverlayTexts, TimeCode) {
         {3725960, 40, true, "01:02:05.24"},  // 25 fps: frame 24 of the second
         {3725960, 10, true, "01:02:05.96"},  // "Show ms"
         {3725960 + 3600000, 40, true, "02:02:05.24"},
-        {12990, 33, true, "00:00:12.30"},    // 29.97 fps: 9900 / 33
+        {12990, 33, true, "00:00:12.30"},  // 29.97 fps: 9900 / 33
         {0, 40, true, "00:00:00.00"},
         {59999, 10, true, "00:00:59.99"},
         {day - 1, 10, true, "23:59:59.99"},
         {day + 5000, 40, true, "01.00.00 00:00:05.00"},
         {day + 5000, 40, false, "01.00.00"},  // the date part stays without "Timestamp"
         {3725960, 40, false, ""},
-        {3725960, 0, true, "01:02:05.00"},   // no usable frame rate
-        {-40, 40, true, "00:00:00.00"},      // a negative clip time shows as 0
+        {3725960, 0, true, "01:02:05.00"},  // no usable frame rate
+        {-40, 40, true, "00:00:00.00"},     // a negative clip time shows as 0
         // 596 h 31 min 23.647 s: one rollover leaves 572 hours, shown by their digits 1 and 0.
         {2147483647, 40, true, "01.00.00 72:31:23.16"},
     };

@@ -61,12 +61,12 @@ std::vector<Case> cases() {
     for (const wchar_t* origin : {L"top", L"bottom"}) {
         const std::wstring o = std::wstring(L" --origin ") + origin;
         list.push_back({"old film, the descriptor's Init block", L"Korvex.fex", kOldFilm, o});
-        for (int preset : {0, 2, 5, 6, 9})
-            list.push_back({"old film, a preset", L"Korvex.fex", kOldFilm, o, preset});
+        for (int preset : {0, 2, 5, 6, 9}) list.push_back({"old film, a preset", L"Korvex.fex", kOldFilm, o, preset});
         list.push_back({"red/green/blue with a settings block", L"Korvex.fex", kRgb, o, -1, true});
         list.push_back({"overlay, defaults", L"Orlenta.fex", L"0", o + L" --first-frame 1234 --rate 30000/1001"});
-        list.push_back({"overlay, background, large digits, date style 4, milliseconds, offset", L"Orlenta.fex", L"0",
-                        o + L" --first-frame 86399 --rate 25/1 --set 9=1 --set 10=250 --set 11=4 --set 18=1 --set 19=3599"});
+        list.push_back(
+            {"overlay, background, large digits, date style 4, milliseconds, offset", L"Orlenta.fex", L"0",
+             o + L" --first-frame 86399 --rate 25/1 --set 9=1 --set 10=250 --set 11=4 --set 18=1 --set 19=3599"});
     }
     return list;
 }
@@ -126,7 +126,8 @@ protected:
             EXPECT_TRUE(writeWholeFile(work + L"block.bin", block.data(), block.size()));
         }
         if (c.rgb) {  // as each build lays it out: fxhost writes it
-            EXPECT_EQ(runToEnd(L"\"" + bin + L"fxhost.exe\" rgb-block 20 -35 150 --out \"" + work + L"block.bin\""), 0u);
+            EXPECT_EQ(runToEnd(L"\"" + bin + L"fxhost.exe\" rgb-block 20 -35 150 --out \"" + work + L"block.bin\""),
+                      0u);
         }
         if (c.oldFilmPreset >= 0 || c.rgb) command += L" --opaque 0=\"" + work + L"block.bin\"";
         DeleteFileW((work + L"out.bgra").c_str());

@@ -32,7 +32,7 @@ bool updatingGoldenPictures();
 // Compares `actual` with the PNG at `goldenPath`, pixel for pixel. `label` tells apart several
 // pictures compared with one golden file (it becomes part of the written files' names).
 ::testing::AssertionResult matchesGoldenPng(const std::string& goldenPath, PixelView actual,
-                                           const std::string& label = "");
+                                            const std::string& label = "");
 
 // The difference picture: pixels that match show the expected picture at a quarter of its
 // brightness, pixels that differ are magenta. Both pictures have the size of `expected`.

@@ -15,7 +15,8 @@ struct Written {
 };
 Written filesOf(const std::string& base) {
     const std::string folder = FX_GOLDEN_FAILURE_DIR;
-    return {folder + "/" + base + ".expected.png", folder + "/" + base + ".actual.png", folder + "/" + base + ".diff.png"};
+    return {folder + "/" + base + ".expected.png", folder + "/" + base + ".actual.png",
+            folder + "/" + base + ".diff.png"};
 }
 
 class GoldenPngTest : public ::testing::Test {
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::vector<uint32_t> picture_{0xFF102030u, 0x80405060u, 0x00FFFFFFu,   // alpha 0x80 and 0 are kept
+    std::vector<uint32_t> picture_{0xFF102030u, 0x80405060u, 0x00FFFFFFu,  // alpha 0x80 and 0 are kept
                                    0xFF000000u, 0xFFFFFFFFu, 0xFF0A0B0Cu};
     std::string folder_, golden_;
     Written written_ = filesOf("golden_3x2-check");
@@ -59,8 +60,8 @@ TEST_F(GoldenPngTest, MismatchNamesThePixelsAndWritesThreePictures) {
     EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF04080Cu, 0xFF101418u, 0xFFFF00FFu,  // same: a quarter, opaque
                                              0xFF000000u, 0xFF3F3F3Fu, 0xFFFF00FFu}));
     ASSERT_TRUE(loadPngFile(written_.actual, w, h, pixels));  // opaque, so that a viewer shows it
-    EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF102030u, 0xFF405060u, 0xFFFFFFFFu,
-                                             0xFF000000u, 0xFFFFFFFFu, 0xFF0A0B0Du}));
+    EXPECT_EQ(pixels,
+              (std::vector<uint32_t>{0xFF102030u, 0xFF405060u, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF0A0B0Du}));
     ASSERT_TRUE(loadPngFile(written_.expected, w, h, pixels));
     EXPECT_EQ(pixels[1], 0xFF405060u);
 
@@ -73,7 +74,8 @@ TEST_F(GoldenPngTest, OtherSizeOrMissingGoldenIsReported) {
     const std::vector<uint32_t> wide(8, 0xFF000000u);
     ::testing::AssertionResult r = matchesGoldenPng(golden_, packedPixels(wide, 4, 2), "check");
     ASSERT_FALSE(r);
-    EXPECT_NE(std::string(r.message()).find("the picture is 4x2, the golden picture"), std::string::npos) << r.message();
+    EXPECT_NE(std::string(r.message()).find("the picture is 4x2, the golden picture"), std::string::npos)
+        << r.message();
     int32_t w = 0, h = 0;
     std::vector<uint32_t> pixels;
     EXPECT_TRUE(loadPngFile(written_.actual, w, h, pixels) && w == 4 && h == 2);
