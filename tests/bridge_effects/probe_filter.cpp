@@ -12,6 +12,7 @@
 
 #include "bridge/vdub_filter_interface.h"
 #include "tests/bridge_effects/probe_journal.h"
+#include "tests/bridge_modules/one_filter_entry.h"
 #include "tests/bridge_modules/foreign_throw.h"
 
 namespace {
@@ -246,10 +247,7 @@ FilterDefinition g_definition = {
 
 extern "C" __declspec(dllexport) int VDCALL
     VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version, int& compatible) {
-    if (!ff->addFilter(fm, &g_definition, sizeof g_definition)) return 1;
-    version = kVDFilterVersion;
-    compatible = kVDFilterCompatibleVersion;
-    return 0;
+    return registerOneFilter(fm, ff, g_definition, version, compatible);
 }
 
 extern "C" __declspec(dllexport) void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions*) {}
