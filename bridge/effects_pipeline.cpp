@@ -78,8 +78,8 @@ void describe(VFBitmap& b, void* data, const ImageShape& shape, int32_t pitch) {
 // The filter's two bitmaps over the host's buffers, and the clip rectangle.
 void fillBitmaps(FilterContext& c, const FrameImages& f, int number) {
     const bool separate = separateMode(c);
-    int32_t dstPitch = separate ? f.destinationShape.pitch
-                                : f.sourceShape.pitch;  // in place, the filter's output is the source buffer
+    // In place, the filter's output is the source buffer.
+    int32_t dstPitch = separate ? f.destinationShape.pitch : f.sourceShape.pitch;
     if (c.module->descriptor.settings.ForceSameSrcDstSize != 0) {
         dstPitch = f.sourceShape.pitch;
         bridgeLog().Write(number, L"Process: *** ForceSameSrcDstSize: SRC-picth=%d - DST-pitch=%d", f.sourceShape.pitch,
