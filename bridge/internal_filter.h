@@ -1,12 +1,14 @@
 #pragma once
-// The bridge's own filter: a red, green and blue gain adjustment. The bridge library is itself a
-// filter module with this one filter; discovery reaches it through the library's own
-// "VirtualdubFilterModuleInit2" export, so it becomes an effect like any loaded module, and any
-// other host of the filter interface can run it too.
+// The red, green and blue gain adjustment, one of the bridge's own filters. The bridge library is
+// itself a filter module: its table of its own filters (gInternalFilters in
+// internal_filter_table_win32.cpp, rows as internal_filter_table.h declares them) has this filter as
+// one row, and the library's "VirtualdubFilterModuleInit2" export, beside that table, registers every
+// row. Discovery reaches them through that export, so this filter becomes an effect like any loaded
+// module's filter, and any other host of the filter interface can run it too.
 //
 // This header holds the portable part (data block, pixel loop, procedures, script text and script
-// function, the definition); the dialog is the Win32 glue, and the bridge's table of its own filters
-// (internal_filter_table.h) registers the definition.
+// function, the definition); the dialog is the Win32 glue (internal_filter_win32.cpp), and the
+// table's row registers the definition with that dialog as its configProc.
 #include <cstddef>
 #include <cstdint>
 

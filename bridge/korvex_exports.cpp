@@ -21,5 +21,6 @@ extern "C" IFxEffect* FXCALL createEffect(const FxGuid* effect) {
     return createBridgeEffect(effect);
 }
 
-// The bridge's own filter module entry points (VirtualdubFilterModuleInit2/Deinit) are those of its
-// internal filter, in internal_filter_win32.cpp.
+// The bridge's own filter-module entry points (VirtualdubFilterModuleInit2/Deinit), which register
+// every row of its table of its own filters (gInternalFilters), are beside that table, in
+// internal_filter_table_win32.cpp.
