@@ -20,15 +20,21 @@ struct LineSlot {
 
 inline constexpr int kLineSlots = kMaxLineCount;
 
-// What persists between frames. The module keeps one for the whole process (shared by all instances);
-// tests and benchmarks make their own.
+// The renderer's memory. The module keeps one for the whole process (shared by all instances);
+// tests and benchmarks make their own. Only the hold and the line slots carry anything from one frame
+// to the next; the rest is scratch, written before it is read in every frame and kept only so that
+// its memory is reused. (The frame counter of the frame-rate reduction is in the settings record,
+// the random generator's state is the calling thread's.)
 struct OldFilmState {
+    // Kept from frame to frame.
     std::vector<uint32_t> holdBuffer;   // the last new frame, row after row without gaps
     int heldWidth = 0, heldHeight = 0;  // the size of the picture it holds; 0 before any
-    LineSlot lines[kLineSlots];
-    SpotShapes shapes;
-    std::vector<double> lampColumns;     // per-frame scratch: the lamp's column terms
-    std::vector<uint16_t> grainRows[2];  // per-row scratch of the calling thread and of the worker
+    LineSlot lines[kLineSlots];         // scratch lines, each drawn over several frames
+
+    // Scratch of one frame.
+    SpotShapes shapes;                   // a spot's mask and weights, set anew before each spot
+    std::vector<double> lampColumns;     // the lamp's column terms, computed for each frame's width
+    std::vector<uint16_t> grainRows[2];  // a row of 16-bit values for the row kernels: the caller's, the worker's
 };
 
 // A second thread for the main pass. The renderer hands it work that shares the frame's rows out in
