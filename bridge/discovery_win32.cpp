@@ -142,6 +142,7 @@ void describeFilter(VDubModuleInstance& record, const FilterIdentity& id, const 
     record.descriptorPath = id.descriptorPath;
     bridgeLog().Write(0, L"Read XML-File: ");
     const DescriptorReading reading = readDescriptor(record);
+    if (record.descriptor.settings.WritesSourceAlpha != 0) record.writesSourceAlpha = true;
     const std::wstring filter = filterText(record.definition.name);
     if (parseGuid(record.descriptor.guidText, record.effectGuid)) {
         bridgeLog().Write(0, lines.fromDescriptor, record.descriptor.guidText.c_str());
@@ -237,8 +238,8 @@ int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     for (size_t i = 0; i < filters.size(); ++i) {
         const FilterDefinition& def = filters[i]->definition.def;
         filters[i]->compatibleVersion = record->compatibleVersion;
-        filters[i]->keepsSourceAlpha = def.private_data != nullptr &&
-                                       static_cast<const InternalFilterHosting*>(def.private_data)->keepsSourceAlpha;
+        filters[i]->writesSourceAlpha =
+            def.private_data != nullptr && static_cast<const InternalFilterHosting*>(def.private_data)->writesSourceAlpha;
         describeFilter(*filters[i], ids[i], kInternalGuidLines);
     }
     appendToRegistry(std::move(record));

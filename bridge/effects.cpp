@@ -5,27 +5,11 @@
 #include <new>
 
 #include "bridge/bridge_log.h"
-#include "bridge/effects_context.h"
+#include "bridge/filter_instance.h"
 
 EffectsState& effectsState() {
     static EffectsState state;
     return state;
-}
-
-FilterContext::FilterContext(VDubModuleInstance* m) : module(m) {
-    activationRecord.filter = &m->definition.def;
-    activationRecord.dst = &dstBitmap;
-    activationRecord.src = &srcBitmap;
-    activationRecord.last = nullptr;
-    activationRecord.pfsi = &stateInfo;
-    activationRecord.ifp = vdubFilterPreview();
-    dataSize = m->definition.def.inst_data_size > 0 ? m->definition.def.inst_data_size : 0;
-    data.reset(new uint8_t[size_t(dataSize) + 1]());  // never a null block, even for size 0
-    const EffectDescriptor& d = m->descriptor;
-    if (d.initialData && d.initialDataSize > 0)
-        std::memcpy(data.get(), d.initialData.get(),
-                    size_t(d.initialDataSize < dataSize ? d.initialDataSize : dataSize));
-    activationRecord.filter_data = data.get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -48,73 +32,53 @@ FxBool BaseUI::Supports(const FxGuid* capability) { return capability && *capabi
 
 int32_t BaseUI::AllocateParameterSet(IFxParamSet*, IFxParamFactory*) { return kFxOk; }
 
-uint8_t* BaseUI::filterData() const { return context_ ? context_->data.get() : nullptr; }
-int32_t BaseUI::filterDataSize() const { return context_ ? context_->dataSize : 0; }
+uint8_t* BaseUI::filterData() const { return instance_ ? instance_->data() : nullptr; }
+int32_t BaseUI::filterDataSize() const { return instance_ ? instance_->dataSize() : 0; }
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
 int32_t BaseUI::Initialize() {
-    if (context_) return kFxOk;  // a second Initialize keeps the state it has
+    if (instance_) return kFxOk;  // a second Initialize keeps the instance it has
     EffectsState& state = effectsState();
     instanceNumber_ = ++state.liveInstanceCount;
     bridgeLog().Write(instanceNumber_, L"Initialize");
 
-    if (settings().OneInstance == 0 || !module_->instanceActive || !module_->sharedContext) {
-        auto* context = new FilterContext(module_);
-        context->users = 1;
-        context_ = context;
-        activation_ = context->activation;
-        module_->sharedContext = context;
-        module_->sharedActivation = context->activation;
-        module_->instanceActive = true;
-        // A filter whose initProc did not return is not initialised: no deinitProc is due.
-        if (context->definition().initProc && callInitProc(*context, instanceNumber_)) {
-            context->filterInitialised = true;
-            module_->filterInitialised = true;
-        }
+    FilterInstance*& shared = state.sharedInstances[module_];
+    if (settings().OneInstance != 0 && shared) {
+        instance_ = shared;
     } else {
-        context_ = module_->sharedContext;
-        activation_ = module_->sharedActivation;
-        ++context_->users;
+        instance_ = new FilterInstance(*module_);
+        shared = instance_;
+        instance_->handle(FilterEvent::Initialise, instanceNumber_);
     }
+    instance_->join();
     return kFxOk;
 }
 
 BaseUI::~BaseUI() {
-    FilterContext* c = context_;
-    if (!c) return;
+    if (!instance_) return;
     bridgeLog().Write(instanceNumber_, L"Destructor");
-    --effectsState().liveInstanceCount;
-    // A shared state is ended and deinitialised only by the last effect that uses it.
-    if (--c->users > 0) return;
-
-    if (endProcDue(*c)) {
-        bridgeLog().Write(instanceNumber_, L"VDF-EndProc");
-        bridgeLog().DumpData(instanceNumber_, c->data.get(), c->dataSize);
-        callEndProc(*c, instanceNumber_);
-    }
-    if (c->definition().deinitProc && c->filterInitialised && callDeinitProc(*c, instanceNumber_))
-        c->filterInitialised = false;
-    if (module_->sharedContext == c) {
-        module_->sharedContext = nullptr;
-        module_->sharedActivation = nullptr;
-        module_->instanceActive = false;
-    }
-    delete c;
+    EffectsState& state = effectsState();
+    --state.liveInstanceCount;
+    // A shared instance is ended and deinitialised only by the last effect that uses it.
+    if (!instance_->leave(instanceNumber_)) return;
+    auto shared = state.sharedInstances.find(module_);
+    if (shared != state.sharedInstances.end() && shared->second == instance_) state.sharedInstances.erase(shared);
+    delete instance_;
 }
 
 int32_t BaseUI::StartSequence(void*, void*) {
-    if (!context_) return kFxOk;
-    context_->events.sequenceStartPending = true;
+    if (!instance_) return kFxOk;
+    instance_->events().sequenceStartPending = true;
     bridgeLog().Write(instanceNumber_, L"BaseUI-RTFX_StartSequence:Filter: %ls", module_->descriptorPath.c_str());
     return kFxOk;
 }
 
 int32_t BaseUI::EndSequence(void*, void*) {
     bridgeLog().Write(instanceNumber_, L"EndSequence");
-    if (!context_) return kFxOk;
-    context_->events.highResSequence = false;
-    endStartedFilter(*context_, instanceNumber_);
+    if (!instance_) return kFxOk;
+    instance_->events().highResSequence = false;
+    instance_->handle(FilterEvent::EndSequence, instanceNumber_);
     return kFxOk;
 }

@@ -2,24 +2,26 @@
 // The bridge's effect objects: what the host holds for one instance of a filter module's effect.
 //
 // BaseUI carries everything common: the effect, sequence and capability interfaces with one shared
-// count, the filter's life cycle and the frame pipeline. CustomUI keeps the filter's whole private
+// count, the filter instance it owns (or shares, with OneInstance; filter_instance.h holds the
+// filter's life) and the frame pipeline. CustomUI keeps the filter's whole private
 // data in one opaque host parameter and opens the filter's own dialog; StudioUI and LiquidUI map
 // typed host parameters into the filter's data at the descriptor's offsets.
 #include <cstdint>
+#include <map>
 
 #include "bridge/module_registry.h"
 #include "foundation/com_object.h"
 #include "foundation/host_interface.h"
 
-class FilterContext;
-struct FrameDecision;
-struct FrameImages;
+class FilterInstance;
 
-// Process-wide state of the effects: initialised effects still alive, over all modules, and the log
-// level set through the effects' "Logfile" parameter.
+// Process-wide state of the effects: initialised effects still alive, over all modules, the log
+// level set through the effects' "Logfile" parameter, and per filter with OneInstance the one
+// filter instance that all its effects share while any of them lives.
 struct EffectsState {
     int32_t liveInstanceCount = 0;
     int32_t bridgeLogLevel = 0;
+    std::map<const VDubModuleInstance*, FilterInstance*> sharedInstances;
 };
 EffectsState& effectsState();
 
@@ -51,8 +53,7 @@ public:
     int32_t FXCALL GetCapabilityFlags(int32_t) override { return 0; }
 
     VDubModuleInstance* module() const { return module_; }
-    FilterContext* context() const { return context_; }
-    FilterActivation* activation() const { return activation_; }
+    FilterInstance* instance() const { return instance_; }
     int32_t instanceNumber() const { return instanceNumber_; }
 
 protected:
@@ -68,12 +69,8 @@ protected:
     static void addLogLevelParameter(IFxParamSet* set, IFxParamFactory* factory);
     void readLogLevel(IFxParamSet* set, bool onlyRaise);
     void logReadParams(const wchar_t* line);
-    // Process's calls into the filter for one frame; false when one of them did not return.
-    bool runFilterProcedures(const FrameDecision& decision, const FrameImages& images, IFxParamSet* set,
-                             IFxRenderSettings* settings);
 
-    FilterActivation* activation_ = nullptr;
-    FilterContext* context_ = nullptr;
+    FilterInstance* instance_ = nullptr;
     int32_t instanceNumber_ = 0;
     VDubModuleInstance* module_;
 };

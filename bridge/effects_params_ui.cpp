@@ -5,8 +5,8 @@
 
 #include "bridge/bridge_log.h"
 #include "bridge/effects.h"
-#include "bridge/effects_context.h"
 #include "bridge/effects_params.h"
+#include "bridge/filter_instance.h"
 #include "foundation/param_set.h"
 
 namespace {
@@ -39,21 +39,22 @@ private:
 // Shared steps
 
 void BaseUI::paramProcStep(const wchar_t* flagsLine, const wchar_t* unsetLine, bool checkBothBitmaps) {
-    if (!context_) return;
-    FilterContext& c = *context_;
-    const FilterDefinition& def = c.definition();
-    if (def.paramProc) {
-        if (!callParamProc(c, 0)) return;
-        bridgeLog().Write(0, flagsLine, int(c.paramFlags), unsigned(c.dstBitmap.dwFlags));
+    if (!instance_) return;
+    FilterInstance& fi = *instance_;
+    const VFBitmap& src = fi.sourceBitmap();
+    const VFBitmap& dst = fi.destinationBitmap();
+    if (fi.definition().paramProc) {
+        if (!fi.callParamProc(0)) return;
+        bridgeLog().Write(0, flagsLine, int(fi.paramFlags()), unsigned(dst.dwFlags));
         if (checkBothBitmaps) {
-            if (c.dstBitmap.dwFlags & VFBitmap::NEEDS_HDC) bridgeLog().Write(0, L"*** ERROR *** DST-NEEDS HDC");
-            if (c.srcBitmap.dwFlags & VFBitmap::NEEDS_HDC) bridgeLog().Write(0, L"*** ERROR *** SRC-NEEDS HDC");
-        } else if (c.dstBitmap.dwFlags & VFBitmap::NEEDS_HDC) {
+            if (dst.dwFlags & VFBitmap::NEEDS_HDC) bridgeLog().Write(0, L"*** ERROR *** DST-NEEDS HDC");
+            if (src.dwFlags & VFBitmap::NEEDS_HDC) bridgeLog().Write(0, L"*** ERROR *** SRC-NEEDS HDC");
+        } else if (dst.dwFlags & VFBitmap::NEEDS_HDC) {
             bridgeLog().Write(0, L"*** ERROR *** NEEDS HDC");
         }
     } else {
-        callParamProc(c, 0);
-        bridgeLog().Write(0, unsetLine, int(c.paramFlags));
+        fi.callParamProc(0);
+        bridgeLog().Write(0, unsetLine, int(fi.paramFlags()));
     }
 }
 
@@ -71,9 +72,9 @@ void BaseUI::readLogLevel(IFxParamSet* set, bool onlyRaise) {
 }
 
 void BaseUI::logReadParams(const wchar_t* line) {
-    const FilterStateInfo si = context_ ? context_->stateInfo : FilterStateInfo{};
+    const FilterStateInfo si = instance_ ? instance_->timing() : FilterStateInfo{};
     bridgeLog().Write(instanceNumber_, line, si.lCurrentFrame, si.lCurrentSourceFrame,
-                      context_ ? context_->srcBitmap.w : 0);
+                      instance_ ? instance_->sourceBitmap().w : 0);
     bridgeLog().DumpData(instanceNumber_, filterData(), filterDataSize());
 }
 
@@ -102,42 +103,32 @@ int32_t CustomUI::ReadParams(IFxParamSet* set, bool) {
 }
 
 bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
-    if (!context_) return false;
-    FilterContext& c = *context_;
-    const FilterDefinition& def = c.definition();
-    uint8_t* data = c.data.get();
+    if (!instance_) return false;
+    FilterInstance& fi = *instance_;
+    uint8_t* data = fi.data();
     const int n = instanceNumber_;
 
     // The filter is stopped while it is configured; the next frame that needs it starts it again.
-    if (endProcDue(c)) {
-        callEndProc(c, n);
-        bridgeLog().Write(n, L"VDF-Dlg-EndProc_E:F=%d - W=%d", c.stateInfo.lCurrentSourceFrame, c.srcBitmap.w);
-    }
+    fi.handle(FilterEvent::OpenDialog, n);
 
     // The dialog opens on the configuration the host holds.
     ParamSetReader reader(set);
     uint32_t size = 0;
     void* value = nullptr;
     reader.GetOpaque(kFilterDataId, size, value);
-    copyOpaqueValue(data, size_t(c.dataSize), value, size, 0, 0);
+    copyOpaqueValue(data, size_t(fi.dataSize()), value, size, 0, 0);
 
     void* owner = window ? window->GetOwnerWindow() : nullptr;
-    c.activation->filter = &module_->definition.def;
-    c.activation->ifp = vdubFilterPreview();
     bridgeLog().Write(n, L"VDF-Dialog_Before:Filter=%ls", module_->descriptorPath.c_str());
-    bridgeLog().DumpData(n, data, c.dataSize);
+    bridgeLog().DumpData(n, data, fi.dataSize());
     // A filter without a dialog, or whose dialog did not return, counts as cancelled.
-    int r = 1;
-    if (def.configProc)
-        callFilter(
-            c, n, [&] { r = def.configProc(c.activation, filterFunctions(), owner); }, L"VDF-Dialog-E:Filter=%ls",
-            module_->descriptorPath.c_str());
+    const int r = fi.callConfigProc(owner, n);
     bridgeLog().Write(n, L"VDF-Dialog_After:Filter=%ls", module_->descriptorPath.c_str());
-    bridgeLog().DumpData(n, data, c.dataSize);
+    bridgeLog().DumpData(n, data, fi.dataSize());
     if (r != 0) return false;
 
-    reader.SetOpaque(kFilterDataId, data, uint32_t(c.dataSize));
-    c.events.paramsChanged = true;
+    reader.SetOpaque(kFilterDataId, data, uint32_t(fi.dataSize()));
+    fi.events().paramsChanged = true;
     return true;
 }
 

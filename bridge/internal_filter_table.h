@@ -17,7 +17,7 @@ struct InternalFilterHosting {
     // ("XML" gives Korvex.XML beside Korvex.fex, "Sharpen.XML" Korvex.Sharpen.XML).
     const wchar_t* descriptor;
     FxGuid fallbackGuid;    // the effect's GUID when the descriptor gives none
-    bool keepsSourceAlpha;  // the filter writes the source's alpha into every pixel itself
+    bool writesSourceAlpha;  // the filter writes the source's alpha into every pixel itself
 };
 
 // One row: the filter's definition as it registers it (procedures and texts, its dialog as its

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "bridge/bridge_log.h"
+#include "bridge/module_state.h"
 
-void reportFpRepair(VDubModuleInstance& module, uint32_t repaired) {
-    if (module.fpRepairReported) return;
-    module.fpRepairReported = true;
+void reportFpRepair(const VDubModuleInstance& module, uint32_t repaired) {
+    bool& reported = moduleState(module).fpRepairReported;
+    if (reported) return;
+    reported = true;
     std::wstring what;
     auto add = [&what](const wchar_t* part) { what += (what.empty() ? L"" : L", ") + std::wstring(part); };
     if (repaired & kFpRepairedX87Control) add(L"x87 control word");

@@ -7,11 +7,11 @@
 #include "bridge/guarded_call.h"
 #include "bridge/module_registry.h"
 
-void reportFpRepair(VDubModuleInstance& module, uint32_t repaired);
+void reportFpRepair(const VDubModuleInstance& module, uint32_t repaired);
 
 // True when the call returned normally; otherwise the outcome says how it ended.
 template <class F>
-bool callModule(VDubModuleInstance& module, GuardOutcome& outcome, F&& f) {
+bool callModule(const VDubModuleInstance& module, GuardOutcome& outcome, F&& f) {
     const bool returned = guardedCall(outcome, std::forward<F>(f));
     if (outcome.fpRepaired != 0) reportFpRepair(module, outcome.fpRepaired);
     return returned;

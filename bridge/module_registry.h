@@ -1,7 +1,8 @@
 #pragma once
-// One record per loaded filter module, and the process-wide ordered list of them (internal module
-// first, then the ".vdf" files in the order found). Filled once when the bridge starts; only read
-// afterwards, except for the filter-state fields that the frame pipeline keeps.
+// One record per filter that a loaded module registered, and the process-wide ordered list of them
+// (the bridge's own filters first, then the filters of the ".vdf" files in the order found). Filled
+// once when the bridge starts and only read afterwards: what changes while filters run lives in
+// their instances (filter_instance.h) and in the module's state (module_state.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,8 +11,6 @@
 #include "bridge/descriptor_model.h"
 #include "bridge/vdub_filter_interface.h"
 #include "foundation/guid.h"
-
-class FilterContext;
 
 // One filter definition of a module (88 bytes in 32-bit modules, 176 in 64-bit ones) with owned
 // copies of its name and description.
@@ -30,18 +29,14 @@ struct VDubModuleInstance {
     FilterModule filterModule{};  // filterModule.next points back to the module's first record
     FilterDefinitionCopy definition;
     std::wstring descriptorPath;
-    bool filterInitialised = false;
-    bool instanceActive = false;
     bool fromFile = false;
-    // The filter writes the source's alpha into every destination pixel itself (the bridge's own
-    // filter), so the write-back has no alpha to carry.
-    bool keepsSourceAlpha = false;
-    bool fpRepairReported = false;   // the module once left the floating-point state changed (logged once)
+    // The filter writes the source's alpha into every destination pixel itself (a row of the
+    // bridge's own filters says so, or the descriptor with General WritesSourceAlpha), so the
+    // write-back has no alpha to carry.
+    bool writesSourceAlpha = false;
     int32_t compatibleVersion = 0;   // the oldest interface version the module works with, as it said
     std::wstring descriptorProblem;  // why the descriptor could not be read; empty when it was, or is absent
     FxGuid effectGuid{};
-    FilterActivation* sharedActivation = nullptr;
-    FilterContext* sharedContext = nullptr;
     // In a module's first record: the filters it registered so far, and the records of all but the
     // first of them (owned here until they join the registry).
     int32_t filtersRegistered = 0;

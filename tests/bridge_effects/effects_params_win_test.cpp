@@ -2,7 +2,6 @@
 // window and the filter dialog.
 #include <cstring>
 
-#include "bridge/effects_context.h"
 #include "host/utf8.h"
 #include "tests/bridge_effects/effects_fixture.h"
 

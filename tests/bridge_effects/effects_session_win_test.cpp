@@ -138,12 +138,20 @@ TEST_F(Sessions, EachFrameGetsTheCallsItsPoliciesDecide) {
          {clipA(0, "start run"), withOrigin(clipA(1, "run"), kBottomLeft), clipA(2, "run"),
           withOrigin(preview(3, kRestart), kBottomLeft), preview(4, "run"),
           withOrigin(preview(5, "run"), kBottomLeft)}},
-        // Each instance has its own filter state: neither restarts the other.
+        // Each instance has its own filter state, but the module's state (a buffer many modules keep
+        // for the whole module, sized in startProc) follows the latest start of any of them: each
+        // instance is started again when the other one was started at another format since.
         {"a render instance and a preview instance taking turns",
          "probe_custom",
          2,
-         {clipA(0, "start run"), preview(0, "start run", 1), clipA(1, "run"), preview(1, "run", 1), clipA(2, "run"),
-          preview(2, "run", 1)}},
+         {clipA(0, "start run"), preview(0, "start run", 1), clipA(1, "end start run"), preview(1, "end start run", 1),
+          clipA(2, "end start run"), preview(2, "end start run", 1)}},
+        // Instances of one format take turns at no cost.
+        {"two render instances of one size taking turns",
+         "probe_custom",
+         2,
+         {clipA(0, "start run"), clipA(0, "start run", 1), clipA(1, "run"), clipA(1, "run", 1), clipA(2, "run"),
+          clipA(2, "run", 1)}},
         // One filter state for both: while a high-resolution sequence runs, the previews pass through.
         {"a render instance and a preview instance taking turns, OneInstance",
          "probe_single",

@@ -337,7 +337,7 @@ TEST(Discovery, InternalDescriptorErrorKeepsTheInternalFilterWithItsDefaults) {
     EXPECT_EQ(internal.definition.name, "_");
     EXPECT_EQ(internal.effectGuid, kInternalModuleFallbackGuid);
     EXPECT_EQ(internal.descriptorProblem, L"the attribute \"subguid\" has no value");
-    EXPECT_TRUE(internal.keepsSourceAlpha) << "from its row of the bridge's own filters";
+    EXPECT_TRUE(internal.writesSourceAlpha) << "from its row of the bridge's own filters";
     EXPECT_TRUE(ModuleRegistry()[1]->fromFile);
     EXPECT_EQ(nameOf(loadedPath(ModuleRegistry()[1]->filterModule.hInstModule)), L"A.vdf");
 }
