@@ -53,14 +53,10 @@ FilterTransition transitionFor(FilterStage stage, FilterEvent event, const Filte
             add(P::Start);
             break;
         case E::Restart:
-            if (!started) break;
-            add(P::End);
-            add(P::Param);
-            add(P::Start);
-            break;
         case E::RestartForModule:
             if (!started) break;
             add(P::End);
+            add(P::Param);
             add(P::Start);
             break;
         case E::EndSequence:

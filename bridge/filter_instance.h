@@ -12,12 +12,13 @@
 //                                                                                   OpenDialog
 //   Created               init        init           start        -                 -              -
 //   Initialised           -           deinit init    start        -                 -              deinit
-//   Started               -           deinit init    end start    end (param) start end            end deinit
-//   StartedUninitialised  init        init           end start    end (param) start end            end
+//   Started               -           deinit init    end start    end param start   end            end deinit
+//   StartedUninitialised  init        init           end start    end param start   end            end
 //   Released              -           -              -            -                 -              -
 //
-//   * Restart: a frame of another format (with paramProc between, as when the parameters were built)
-//     or another instance of the module started at another format since (without).
+//   * Restart: a frame of another format; RestartForModule: another instance of the module was
+//     started at another format since. Both call paramProc between, as before every start of a
+//     render, since modules size what they keep in paramProc as well as in startProc.
 //
 // A call moves the stage: init that returns Created -> Initialised (StartedUninitialised -> Started);
 // deinit, whatever it does, Initialised -> Created (Started -> StartedUninitialised); start that

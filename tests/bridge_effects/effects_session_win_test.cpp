@@ -113,7 +113,7 @@ protected:
 };
 
 TEST_F(Sessions, EachFrameGetsTheCallsItsPoliciesDecide) {
-    const char* kRestart = "end param start run";  // a new format: ended, paramProc, started again
+    const char* kRestart = "end param start run";  // ended, paramProc, started again
     const Session sessions[] = {
         {"three clips with previews between frames, default policies",
          "probe_custom",
@@ -144,8 +144,8 @@ TEST_F(Sessions, EachFrameGetsTheCallsItsPoliciesDecide) {
         {"a render instance and a preview instance taking turns",
          "probe_custom",
          2,
-         {clipA(0, "start run"), preview(0, "start run", 1), clipA(1, "end start run"), preview(1, "end start run", 1),
-          clipA(2, "end start run"), preview(2, "end start run", 1)}},
+         {clipA(0, "start run"), preview(0, "start run", 1), clipA(1, kRestart), preview(1, kRestart, 1),
+          clipA(2, kRestart), preview(2, kRestart, 1)}},
         // Instances of one format take turns at no cost.
         {"two render instances of one size taking turns",
          "probe_custom",

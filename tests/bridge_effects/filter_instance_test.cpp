@@ -115,7 +115,7 @@ TEST(FilterInstanceLife, EachEventCallsWhatItsStageMakesDueAndMovesAsItsCallsEnd
         {S::Started, E::Start, "start", "end start", S::Initialised, false},
         {S::Started, E::Restart, "", "end param start", S::Started, true},
         {S::Started, E::Restart, "param", "end param", S::Initialised, false},
-        {S::Started, E::RestartForModule, "", "end start", S::Started, true},
+        {S::Started, E::RestartForModule, "", "end param start", S::Started, true},
         {S::Started, E::EndSequence, "", "end", S::Initialised, true},
         {S::Started, E::OpenDialog, "end", "end", S::Initialised, true},
         {S::Started, E::Release, "", "end deinit", S::Released, true},
@@ -236,15 +236,15 @@ TEST(FilterInstanceFrames, AnInstanceIsRestartedWhenAnotherOfItsModuleStartedAtA
 
     EXPECT_EQ(frame(render, big, 0, false), "start run");
     EXPECT_EQ(frame(preview, small, 0, false), "start run");
-    EXPECT_EQ(frame(render, big, 1, false), "end start run");
-    EXPECT_EQ(frame(preview, small, 1, false), "end start run");
+    EXPECT_EQ(frame(render, big, 1, false), "end param start run");
+    EXPECT_EQ(frame(preview, small, 1, false), "end param start run");
     EXPECT_EQ(frame(unrelated, tiny, 1, false), "start run");  // another module's start changes nothing here
     EXPECT_EQ(frame(preview, small, 2, false), "run");
     // Instances of one format take turns at no cost.
     EXPECT_EQ(frame(sameSize, big2, 0, false), "start run");
     EXPECT_EQ(frame(render, big, 2, false), "run");  // the module's latest start has its format
     EXPECT_EQ(frame(sameSize, big2, 1, false), "run");
-    EXPECT_EQ(frame(preview, small, 3, false), "end start run");
+    EXPECT_EQ(frame(preview, small, 3, false), "end param start run");
     EXPECT_EQ(gRunOn, (std::vector<int>{64, 32, 64, 32, 16, 32, 64, 64, 64, 32}));
 }
 
