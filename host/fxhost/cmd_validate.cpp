@@ -4,6 +4,8 @@
 // with the plug-in's diagnostic log switched on (foundation/diagnostic_channel.h), so that a fault
 // of a filter that the plug-in contained fails the check too.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "foundation/diagnostic_channel.h"
 #include "host/frame_io.h"
@@ -12,6 +14,16 @@
 namespace {
 
 constexpr int kSkipped = 77;  // the child's exit code for a check that does not apply
+
+// When the session check fails, the same session through one instance alone tells whether the
+// effect keeps state for the whole module (a buffer or table that one instance's start sizes for
+// all of them), which a second instance of another size disturbs: an editor runs a preview instance
+// beside the render instance, the reference host of filter modules never does.
+const ValidateCheck kSessionAlone{"session-alone", "the session through one instance alone", checkSessionAlone,
+                                  false};
+constexpr const char* kKeepsModuleState =
+    "; through one instance alone the session passes: the effect keeps state for the whole module (a buffer or "
+    "table that one instance sizes for all), which two instances of different sizes side by side disturb";
 
 struct Outcome {
     const ValidateCheck* check;
@@ -94,6 +106,9 @@ int runValidate(const std::vector<std::string>& args) {
     for (const ValidateCheck& check : validateChecks()) {
         if (!json) std::fflush(stdout);
         Outcome o = runCheck(check, plugin, timeoutMs);
+        if (o.result == "fail" && std::string(check.name) == "session" &&
+            runCheck(kSessionAlone, plugin, timeoutMs).result == "pass")
+            o.detail += kKeepsModuleState;
         (o.result == "pass" ? passed : o.result == "skip" ? skipped : failed)++;
         if (!json)
             std::printf("%-4s  %-16s %s: %s\n", o.result == "fail" ? "FAIL" : o.result.c_str(), check.name, check.what,
@@ -121,7 +136,9 @@ int runValidateCheck(const std::vector<std::string>& args) {
     prepareChildProcess();
     Options options(args, 2, {}, {}, "fxhost validate-check PLUGIN CHECK");
     const std::string& plugin = options.positional(0);
-    for (const ValidateCheck& check : validateChecks()) {
+    std::vector<ValidateCheck> checks = validateChecks();
+    checks.push_back(kSessionAlone);
+    for (const ValidateCheck& check : checks) {
         if (options.positional(1) != check.name) continue;
         if (check.needsConcurrentCalls && libraryExports(plugin, "VirtualdubFilterModuleInit2")) {
             std::printf("\nSKIP the plug-in hosts filter modules, which expect one call at a time\n");

@@ -36,5 +36,7 @@ void fillPattern(HostImage& image, int32_t seed);
 std::string sizeText(const ImageSpec& s);
 ImageSpec specOf(int32_t width, int32_t height, int32_t pad = 0, int32_t origin = kTopLeft, int32_t bits = 32);
 
-// The session check (validate_session.cpp).
+// The session check (validate_session.cpp), and the same session through one instance alone, which
+// runs when the session check fails.
 std::string checkSession(const std::string& plugin);
+std::string checkSessionAlone(const std::string& plugin);

@@ -63,12 +63,18 @@ uint64_t playFrame(HostedEffect& effect, HostImage& source, int64_t number, int3
     return hashOf(raw);
 }
 
+// How many instances play a session: a render and a preview instance, as an editor has them, or
+// one alone that renders the previews too.
+enum class Instances { RenderAndPreview, OneAlone };
+
 // The clips in `order` through a render and a preview instance of one effect: per clip, the hashes
 // of its frames, each preview after the frame it shows.
 std::vector<std::vector<uint64_t>> playSession(Loaded& l, const FxGuid& guid, const std::vector<size_t>& order,
-                                               int& frames, int& previews) {
+                                               int& frames, int& previews,
+                                               Instances instances = Instances::RenderAndPreview) {
     auto render = start(l, guid);
-    auto preview = start(l, guid);
+    auto second = instances == Instances::RenderAndPreview ? start(l, guid) : nullptr;
+    HostedEffect* preview = second ? second.get() : render.get();
     std::vector<std::vector<uint64_t>> hashes;
     for (size_t c : order) {
         const SessionClip& clip = kClips[c];
@@ -78,7 +84,8 @@ std::vector<std::vector<uint64_t>> playSession(Loaded& l, const FxGuid& guid, co
         require(source && smallSource, "the host cannot make the images of " + clipText(c));
         RunTiming timing;
         timing.frameCount = kFrames;
-        for (HostedEffect* e : {render.get(), preview.get()}) {
+        for (HostedEffect* e : {render.get(), second.get()}) {
+            if (!e) continue;
             e->setTiming(timing);
             e->startSequence();
         }
@@ -92,11 +99,12 @@ std::vector<std::vector<uint64_t>> playSession(Loaded& l, const FxGuid& guid, co
                 ++previews;
             }
         }
-        for (HostedEffect* e : {render.get(), preview.get()}) e->endSequence();
+        for (HostedEffect* e : {render.get(), second.get()})
+            if (e) e->endSequence();
         hashes.push_back(std::move(clipHashes));
     }
     render.reset();
-    preview.reset();
+    second.reset();
     requireCleanReferences(l.host);
     return hashes;
 }
@@ -162,6 +170,13 @@ std::string checkSession(const std::string& plugin) {
     if (!notCompared.empty())
         note += "; not compared for " + notCompared + " (its frames depend on what it rendered before)";
     return note;
+}
+
+std::string checkSessionAlone(const std::string& plugin) {
+    auto l = loadWithClock(plugin);
+    int frames = 0, previews = 0;
+    for (const FxGuid& g : l->guids) playSession(*l, g, {0, 1, 2, 0}, frames, previews, Instances::OneAlone);
+    return std::to_string(frames) + " frames and " + std::to_string(previews) + " previews through one instance";
 }
 
 // fxhost validate-session PLUGIN CLIP: the session check's reference, in a fresh process: clip CLIP

@@ -8,6 +8,12 @@
 // would write its frame past the buffer's end. Where a careless filter would do that, this one
 // refuses the frame through the host's Except, naming both sizes, so that the fault shows in the
 // host's log and as a frame left unfiltered; it never writes outside the buffer.
+//
+// Built a second time with MODULE_ONE_SIZE ("One size"): a module that serves one frame size at a
+// time, whichever of its instances runs: its startProc refuses (through Except) a size other than
+// that of the instances started and not ended. An editor's render and preview instances of other
+// sizes run side by side, so such a module cannot serve them both; one instance alone it serves
+// whatever the sizes. fxhost validate says so.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +37,18 @@ void freeBuffer() {
     g_bufferW = g_bufferH = 0;
 }
 
+#ifdef MODULE_ONE_SIZE
+int g_started = 0;  // instances started and not ended
+#endif
+
 int VDCALL startProc(FilterActivation* fa, const FilterFunctions* ff) {
+#ifdef MODULE_ONE_SIZE
+    if (g_started > 0 && (fa->src->w != g_bufferW || fa->src->h != g_bufferH))
+        ff->Except("started for %dx%d while another instance runs at %dx%d", int(fa->src->w), int(fa->src->h),
+                   int(g_bufferW), int(g_bufferH));
+    ++g_started;
+    if (g_started > 1) return 0;
+#endif
     freeBuffer();
     const int32_t w = std::max(fa->src->w, 0), h = std::max(fa->src->h, 0);
     g_buffer = static_cast<Pixel32*>(std::malloc(std::max(size_t(w) * size_t(h), size_t(1)) * sizeof(Pixel32)));
@@ -42,6 +59,9 @@ int VDCALL startProc(FilterActivation* fa, const FilterFunctions* ff) {
 }
 
 int VDCALL endProc(FilterActivation*, const FilterFunctions*) {
+#ifdef MODULE_ONE_SIZE
+    if (--g_started > 0) return 0;
+#endif
     freeBuffer();
     return 0;
 }
@@ -67,8 +87,13 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions* ff) {
 
 FilterDefinition g_definition = [] {
     FilterDefinition d{};
+#ifdef MODULE_ONE_SIZE
+    d.name = "One size";
+    d.desc = "Inverts through one buffer for all its instances, of one size at a time.";
+#else
     d.name = "Module buffer";
     d.desc = "Inverts through one buffer that the whole module shares.";
+#endif
     d.maker = "Tests";
     d.inst_data_size = 4;
     d.runProc = runProc;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# module_buffer_test.sh LAUNCHER FXHOST_EXE KORVEX MODULE_BUFFER_VDF
+# module_buffer_test.sh LAUNCHER FXHOST_EXE KORVEX MODULE_BUFFER_VDF MODULE_ONE_SIZE_VDF
 # The module-buffer filter (module_buffer_module.cpp: one buffer for the whole module, sized by
 # startProc) beside the bridge, through fxhost as an editor plays it: a render instance and a preview
 # instance of its effect take turns frame by frame at two sizes (each frame, then its preview at half
 # size), over clips of two sizes. Every frame and every preview must be the picture that one instance
 # gives alone, with no filter fault in the bridge's log; and validate, whose session check plays two
-# instances at different sizes, passes.
+# instances at different sizes, passes. A module that serves one size at a time (MODULE_ONE_SIZE)
+# fails validate's session check, which says that it keeps state for the whole module.
 . "$(dirname "$0")/../host/fxhost_script.sh"
 mkdir "$work/bridge"
 cp "$3" "$(dirname "$3")/Korvex.XML" "$4" "$work/bridge/"
@@ -82,4 +83,13 @@ elif ! grep -q '^pass  session .*pictures equal to those of each clip played alo
   fail "validate: the session check did not compare the pictures"
 fi
 
-finish "two instances of a module with one buffer rendered what one instance renders alone"
+# --- a module that serves one size at a time: validate names what it keeps -----------------------
+mkdir "$work/one_size"
+cp bridge/Korvex.fex bridge/Korvex.XML "$5" "$work/one_size/" || fail "the one-size module cannot be put beside the bridge"
+out=$(fx validate one_size/Korvex.fex); status=$?
+echo "$out"
+[ $status = 1 ] || fail "validate of the one-size module exited $status, not 1"
+grep -q '^FAIL  session .*through one instance alone the session passes: the effect keeps state for the whole module' \
+  <<<"$out" || fail "validate did not say that the one-size module keeps state for the whole module"
+
+finish "two instances of a module with one buffer rendered what one instance renders alone; validate names a module that serves one size at a time"
