@@ -165,14 +165,34 @@ void describeFilter(VDubModuleInstance& record, const FilterIdentity& id, const 
             id.descriptorPath.c_str());
 }
 
+// An editor tells effects apart by their GUID alone: a filter whose GUID a filter before it has
+// (two descriptors naming one GUID, two rows of the bridge's own filters with one) is kept in the
+// registry, since its module's other filters need its record, but not offered, and reported on one
+// line.
+void refuseTakenGuid(VDubModuleInstance& record) {
+    for (const VDubModuleInstance* earlier : ModuleRegistry()) {
+        if (!earlier->offered || !(earlier->effectGuid == record.effectGuid)) continue;
+        record.offered = false;
+        const std::wstring guid = formatGuid(record.effectGuid);
+        const std::wstring name = filterText(record.definition.name), first = filterText(earlier->definition.name);
+        const std::wstring file = record.descriptorPath.empty() ? name : fileNameOf(record.descriptorPath);
+        bridgeLog().Write(0, L"%ls%ls: the GUID %ls is \"%ls\"'s already; \"%ls\" is not offered - %ls",
+                          kDescriptorErrorMarkW, file.c_str(), guid.c_str(), first.c_str(), name.c_str(),
+                          record.descriptorPath.c_str());
+        return;
+    }
+}
+
 void appendToRegistry(std::unique_ptr<VDubModuleInstance> first) {
     // Every filter of the module reaches its library through the module's one FilterModule.
     std::vector<std::unique_ptr<VDubModuleInstance>> later = std::move(first->laterFilters);
     FilterModule* module = &first->filterModule;
     first->definition.def.module = module;
+    refuseTakenGuid(*first);
     ModuleRegistry().push_back(first.release());
     for (auto& record : later) {
         record->definition.def.module = module;
+        refuseTakenGuid(*record);
         ModuleRegistry().push_back(record.release());
     }
 }
@@ -238,8 +258,8 @@ int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     for (size_t i = 0; i < filters.size(); ++i) {
         const FilterDefinition& def = filters[i]->definition.def;
         filters[i]->compatibleVersion = record->compatibleVersion;
-        filters[i]->writesSourceAlpha =
-            def.private_data != nullptr && static_cast<const InternalFilterHosting*>(def.private_data)->writesSourceAlpha;
+        filters[i]->writesSourceAlpha = def.private_data != nullptr &&
+                                        static_cast<const InternalFilterHosting*>(def.private_data)->writesSourceAlpha;
         describeFilter(*filters[i], ids[i], kInternalGuidLines);
     }
     appendToRegistry(std::move(record));

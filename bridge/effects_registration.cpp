@@ -26,6 +26,7 @@ int32_t registerBridgeEffects(IFxRegistrar* registrar, IFxEffectDescriptor* desc
     }
     int32_t status = kFxOk;
     for (VDubModuleInstance* module : ModuleRegistry()) {
+        if (!module->offered) continue;
         const std::wstring name = filterText(module->definition.name) + kNameSuffix;
         const std::wstring description = filterText(module->definition.desc);
         log.Write(0, L"   %ls - %ls", kNameSuffix, name.c_str());
@@ -62,7 +63,7 @@ IFxEffect* createEffectFor(VDubModuleInstance* module) {
 IFxEffect* createBridgeEffect(const FxGuid* guid) {
     if (guid) {
         for (VDubModuleInstance* module : ModuleRegistry()) {
-            if (!(module->effectGuid == *guid)) continue;
+            if (!module->offered || !(module->effectGuid == *guid)) continue;
             if (IFxEffect* effect = createEffectFor(module)) return effect;
         }
     }

@@ -30,6 +30,9 @@ struct VDubModuleInstance {
     FilterDefinitionCopy definition;
     std::wstring descriptorPath;
     bool fromFile = false;
+    // Registered as an effect: false for a filter whose effect GUID a filter before it has (discovery
+    // reports it), which no editor could tell apart.
+    bool offered = true;
     // The filter writes the source's alpha into every destination pixel itself (a row of the
     // bridge's own filters says so, or the descriptor with General WritesSourceAlpha), so the
     // write-back has no alpha to carry.

@@ -455,6 +455,46 @@ TEST(Discovery, DamagedDescriptorsAndNewerModulesAreOfferedAndReported) {
     EXPECT_NE(newer, notes.end());
 }
 
+// Two descriptors naming one GUID: an editor could not tell the two effects apart, so the filter
+// found first keeps it and the other is not offered, with one line that names both.
+TEST(Discovery, AGuidGivenTwiceIsOfferedOnce) {
+    switchLogOn();
+    Folder f(L"twice");
+    const char* descriptor =
+        "<EffectDescriptor><Property subguid=\"55555555-0000-4000-8000-000000000001\"><n/></Property>"
+        "</EffectDescriptor>";
+    for (const wchar_t* name : {L"First", L"Second"}) {
+        f.module(L"good", std::wstring(name) + L".vdf");
+        f.write(std::wstring(name) + L".XML", descriptor);
+    }
+    f.module(L"good", L"Third.vdf");
+    f.discover();
+
+    const VDubModuleInstance* first = fileModule(L"First.vdf");
+    const VDubModuleInstance* second = fileModule(L"Second.vdf");
+    ASSERT_TRUE(first && second);
+    const bool firstFoundFirst = std::find(ModuleRegistry().begin(), ModuleRegistry().end(), first) <
+                                 std::find(ModuleRegistry().begin(), ModuleRegistry().end(), second);
+    const VDubModuleInstance* kept = firstFoundFirst ? first : second;
+    const VDubModuleInstance* refused = firstFoundFirst ? second : first;
+    EXPECT_TRUE(kept->offered);
+    EXPECT_FALSE(refused->offered);
+    EXPECT_EQ(refused->effectGuid, kept->effectGuid) << "its record keeps what its descriptor says";
+    EXPECT_TRUE(fileModule(L"Third.vdf")->offered);
+    EXPECT_TRUE(ModuleRegistry()[0]->offered) << "the bridge's own filter";
+
+    const std::vector<std::string> errors = markedLines(logText(), kDescriptorErrorMark);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string refusedXml = firstFoundFirst ? "Second.XML" : "First.XML";
+    EXPECT_EQ(errors[0].rfind(kDescriptorErrorMark + refusedXml +
+                                  ": the GUID {55555555-0000-4000-8000-000000000001} "
+                                  "is \"Good filter\"'s already; \"Good filter\" is not "
+                                  "offered",
+                              0),
+              0u)
+        << errors[0];
+}
+
 TEST(Discovery, PathsBeyondTheClassicLimitAreSkipped) {
     Folder f(L"long");
     // A module path of 259 characters fits (with its terminator); one of 260 does not.
