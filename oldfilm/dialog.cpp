@@ -7,11 +7,11 @@
 #include <shellapi.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "oldfilm/dialog_model.h"
 #include "oldfilm/resource.h"
+#include "vdfilter/modal_dialog.h"
 
 namespace {
 
@@ -70,6 +70,9 @@ void readNoisePointBox(HWND dialog, DialogState& st) {
 void onInit(HWND dialog, DialogState* st) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(st));
     OldFilmSettings& s = *st->record;
+    // The record's field is 32 bits wide: the whole pointer in the 32-bit product. The dialog itself
+    // uses the pointer it was given, so a wider build works too.
+    s.preview = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(st->preview));
     if (st->config->firstConfiguration) {
         st->config->firstConfiguration = false;
         applyFirstConfigurationDefaults(s);
@@ -216,32 +219,11 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     return FALSE;
 }
 
-HINSTANCE dialogLibrary(const FilterActivation* fa) {
-    if (fa->filter && fa->filter->module && fa->filter->module->hInstModule)
-        return static_cast<HINSTANCE>(fa->filter->module->hInstModule);
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&dialogProc), &self);
-    return self;
-}
-
 }  // namespace
 
 int runOldFilmDialog(FilterActivation* fa, VDHwnd parent, OldFilmConfigState& config) {
     if (fa == nullptr || fa->filter_data == nullptr) return 1;
-    OldFilmSettings* record = static_cast<OldFilmSettings*>(fa->filter_data);
-    OldFilmSettings saved;
-    std::memcpy(&saved, record, sizeof(saved));
-    // The record's field is 32 bits wide: the whole pointer in the 32-bit product. The dialog itself
-    // uses the pointer it was given, so a wider build works too.
-    record->preview = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(fa->ifp));
-    DialogState state{record, fa->ifp, &config};
-
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    const INT_PTR result = DialogBoxParamW(dialogLibrary(fa), MAKEINTRESOURCEW(IDD_OLDFILM), static_cast<HWND>(parent),
-                                           dialogProc, reinterpret_cast<LPARAM>(&state));
-    if (result == 0) return 0;
-    std::memcpy(record, &saved, sizeof(saved));
-    return 1;
+    DialogState state{static_cast<OldFilmSettings*>(fa->filter_data), fa->ifp, &config};
+    return runFilterDialog(fa, parent, sizeof(OldFilmSettings),
+                           {IDD_OLDFILM, dialogProc, reinterpret_cast<LPARAM>(&state)});
 }

@@ -4,8 +4,8 @@
 #include "bridge/vdub_filter_interface.h"
 #include "oldfilm/settings.h"
 
-// Copies the record aside, stores the activation's preview in it, runs dialog 101 of the module
-// named by the activation's definition (owned by `parent`), and returns 0 when the user accepted;
-// otherwise writes the saved record back and returns 1. `state` is the module-wide configuration
-// state (first-configuration flag, noise-point text).
+// Runs dialog 101 (owned by `parent`) over the record as a filter's modal dialog with undo
+// (runFilterDialog, vdfilter/modal_dialog.h): the dialog stores the activation's preview in the
+// record as it opens; 0 when the user accepted, otherwise the record as it was and 1. `state` is the
+// module-wide configuration state (first-configuration flag, noise-point text).
 int runOldFilmDialog(FilterActivation* fa, VDHwnd parent, OldFilmConfigState& state);

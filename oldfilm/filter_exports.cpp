@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "bridge/vdub_filter_interface.h"
@@ -11,6 +10,8 @@
 #include "oldfilm/module_worker.h"
 #include "oldfilm/renderer.h"
 #include "oldfilm/settings.h"
+#include "vdfilter/bitmaps.h"
+#include "vdfilter/registration.h"
 
 namespace {
 
@@ -58,25 +59,18 @@ int VDCALL configProc(FilterActivation* fa, const FilterFunctions*, VDHwnd paren
     return runOldFilmDialog(fa, parent, module().config);
 }
 
-bool usable(const VBitmap* b) {
-    if (b == nullptr || b->data == nullptr || b->depth != 32 || b->w <= 0 || b->h <= 0) return false;
-    const long long rowBytes = 4LL * b->w;
-    return std::llabs(static_cast<long long>(b->pitch)) >= rowBytes;
-}
-
 // Renders with the source's size; a destination of another size gets the common part. Bitmaps that
 // are not 32-bit or whose pitch is shorter than a row are left alone. Nothing escapes into the host.
 int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
     if (fa == nullptr || fa->filter_data == nullptr) return 0;
+    const CommonSize size = commonSize(fa->src, fa->dst);
+    if (size.empty()) return 0;
     const VBitmap* src = fa->src;
     const VBitmap* dst = fa->dst;
-    if (!usable(src) || !usable(dst)) return 0;
-    const int width = src->w < dst->w ? src->w : dst->w;
-    const int height = src->h < dst->h ? src->h : dst->h;
     try {
         // A started instance renders on two threads; the worker is started anew after it retired.
         BandWorker* worker = isStarted(fa->filter_data) && module().worker.start() ? &module().worker : nullptr;
-        renderOldFilm(module().render, src->data, src->pitch, dst->data, dst->pitch, width, height,
+        renderOldFilm(module().render, src->data, src->pitch, dst->data, dst->pitch, size.width, size.height,
                       *static_cast<OldFilmSettings*>(fa->filter_data), worker);
     } catch (...) {}
     return 0;
@@ -116,17 +110,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 extern "C" int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version,
                                                   int& compatibleVersion) {
-    if (ff == nullptr || ff->addFilter == nullptr) return 1;
-    FilterDefinition* handle = ff->addFilter(fm, &filterDefinition, sizeof(FilterDefinition));
-    if (handle == nullptr) return 1;
-    module().registered = handle;
-    version = kVDFilterVersion;
-    compatibleVersion = kVDFilterCompatibleVersion;
-    return 0;
+    return registerFilter(fm, ff, filterDefinition, &module().registered, version, compatibleVersion);
 }
 
 extern "C" void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions* ff) {
-    if (ff != nullptr && ff->removeFilter != nullptr && module().registered != nullptr)
-        ff->removeFilter(module().registered);
-    module().registered = nullptr;
+    unregisterFilters(ff, &module().registered, 1);
 }

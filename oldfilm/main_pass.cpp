@@ -16,10 +16,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "oldfilm/alpha_rows.h"
 #include "oldfilm/film_random.h"
 #include "oldfilm/main_pass_kernels.h"
 #include "oldfilm/passes.h"
+#include "vdfilter/alpha_rows.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <new>
 
-#include "oldfilm/alpha_rows.h"
 #include "oldfilm/film_random.h"
 #include "oldfilm/passes.h"
+#include "vdfilter/alpha_rows.h"
 
 namespace {
 
