@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bridge/rgb_kernels.h"
+#include "vdfilter/bitmaps.h"
 
 int32_t clampRgbChange(int32_t value) {
     return value < kRgbMinChange ? kRgbMinChange : value > kRgbMaxChange ? kRgbMaxChange : value;
@@ -13,12 +14,6 @@ namespace {
 
 RgbAdjustData* dataOf(const FilterActivation* fa) {
     return fa ? static_cast<RgbAdjustData*>(fa->filter_data) : nullptr;
-}
-
-bool is32BitBitmap(const VBitmap* b) {
-    if (b == nullptr || b->data == nullptr || b->depth != 32 || b->w <= 0 || b->h <= 0) return false;
-    const long long row = 4LL * b->w;
-    return b->pitch >= row || -static_cast<long long>(b->pitch) >= row;
 }
 
 }  // namespace
@@ -37,13 +32,13 @@ int VDCALL rgbAdjustInit(FilterActivation* fa, const FilterFunctions*) {
 // not 32-bit, or whose pitch is shorter than a row, are left alone.
 int VDCALL rgbAdjustRun(const FilterActivation* fa, const FilterFunctions*) {
     const RgbAdjustData* d = dataOf(fa);
-    if (d == nullptr || !is32BitBitmap(fa->src) || !is32BitBitmap(fa->dst)) return 0;
+    if (d == nullptr) return 0;
+    const CommonSize size = commonSize(fa->src, fa->dst);
+    if (size.empty()) return 0;
     const VBitmap& src = *fa->src;
     const VBitmap& dst = *fa->dst;
-    const int width = src.w < dst.w ? src.w : dst.w;
-    const int height = src.h < dst.h ? src.h : dst.h;
-    rgbAdjustPixels(static_cast<const uint8_t*>(src.data), src.pitch, static_cast<uint8_t*>(dst.data), dst.pitch, width,
-                    height, d->red, d->green, d->blue);
+    rgbAdjustPixels(static_cast<const uint8_t*>(src.data), src.pitch, static_cast<uint8_t*>(dst.data), dst.pitch,
+                    size.width, size.height, d->red, d->green, d->blue);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "bridge/discovery.h"
 #include "bridge/internal_filter.h"
 #include "bridge/internal_filter_table.h"
+#include "vdfilter/registration.h"
 
 namespace {
 
@@ -11,27 +12,21 @@ InternalFilter gInternalFilters[] = {
     {rgbAdjustDefinition(rgbAdjustConfig), {L"XML", kInternalModuleFallbackGuid, true}},
 };
 
-FilterDefinition* gRegistered[sizeof gInternalFilters / sizeof gInternalFilters[0]] = {};  // the host's handles
+constexpr size_t kInternalFilterCount = sizeof gInternalFilters / sizeof gInternalFilters[0];
+FilterDefinition* gRegistered[kInternalFilterCount] = {};  // the host's handles
 
 }  // namespace
 
 extern "C" int VDCALL VirtualdubFilterModuleInit2(FilterModule* fm, const FilterFunctions* ff, int& version,
                                                   int& compatibleVersion) {
-    if (ff == nullptr || ff->addFilter == nullptr) return 1;
-    size_t i = 0;
-    for (InternalFilter& filter : gInternalFilters) {
-        filter.definition.private_data = &filter.hosting;
-        gRegistered[i] = ff->addFilter(fm, &filter.definition, int(sizeof(FilterDefinition)));
-        if (gRegistered[i++] == nullptr) return 1;
+    FilterDefinition* definitions[kInternalFilterCount];
+    for (size_t i = 0; i < kInternalFilterCount; ++i) {
+        gInternalFilters[i].definition.private_data = &gInternalFilters[i].hosting;
+        definitions[i] = &gInternalFilters[i].definition;
     }
-    version = kVDFilterVersion;
-    compatibleVersion = kVDFilterCompatibleVersion;
-    return 0;
+    return registerFilters(fm, ff, definitions, kInternalFilterCount, gRegistered, version, compatibleVersion);
 }
 
 extern "C" void VDCALL VirtualdubFilterModuleDeinit(FilterModule*, const FilterFunctions* ff) {
-    for (FilterDefinition*& registered : gRegistered) {
-        if (ff != nullptr && ff->removeFilter != nullptr && registered != nullptr) ff->removeFilter(registered);
-        registered = nullptr;
-    }
+    unregisterFilters(ff, gRegistered, kInternalFilterCount);
 }

@@ -2,9 +2,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstring>
-
 #include "bridge/internal_filter.h"
+#include "vdfilter/modal_dialog.h"
 
 namespace {
 
@@ -31,7 +30,10 @@ void showChannel(HWND dialog, const Channel& c, int position) {
     SetDlgItemInt(dialog, c.value, UINT(position), FALSE);
 }
 
-void onInit(HWND dialog, RgbAdjustData* d) {
+// The dialog opens over the activation's block, which takes the activation's preview object.
+void onInit(HWND dialog, const FilterActivation* fa) {
+    RgbAdjustData* d = static_cast<RgbAdjustData*>(fa->filter_data);
+    d->ifp = fa->ifp;
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
     for (const Channel& c : kChannels) {
         SendDlgItemMessageW(dialog, c.slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, kScaleMax));
@@ -59,7 +61,7 @@ void onScroll(HWND dialog, RgbAdjustData* d) {
 
 INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        onInit(dialog, reinterpret_cast<RgbAdjustData*>(lParam));
+        onInit(dialog, reinterpret_cast<const FilterActivation*>(lParam));
         return TRUE;
     }
     RgbAdjustData* d = dataOf(dialog);
@@ -88,34 +90,11 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-HINSTANCE thisLibrary() {
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&dialogProc), &self);
-    return self;
-}
-
-// The library that holds the dialog: the one the definition names, else this one.
-HINSTANCE dialogLibrary(const FilterActivation* fa) {
-    if (fa->filter && fa->filter->module && fa->filter->module->hInstModule)
-        return static_cast<HINSTANCE>(fa->filter->module->hInstModule);
-    return thisLibrary();
-}
-
 }  // namespace
 
 // The dialog edits the live block, so the preview follows each move; anything but OK (Cancel, or
 // a dialog that cannot be shown) puts the block back as it was, ifp included.
 int VDCALL rgbAdjustConfig(FilterActivation* fa, const FilterFunctions*, VDHwnd parent) {
-    if (fa == nullptr || fa->filter_data == nullptr) return 1;
-    RgbAdjustData* d = static_cast<RgbAdjustData*>(fa->filter_data);
-    const RgbAdjustData kept = *d;
-    d->ifp = fa->ifp;
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    const INT_PTR result = DialogBoxParamW(dialogLibrary(fa), MAKEINTRESOURCEW(IDD_RGB_ADJUST),
-                                           static_cast<HWND>(parent), dialogProc, reinterpret_cast<LPARAM>(d));
-    if (result == 0) return 0;
-    *d = kept;
-    return 1;
+    return runFilterDialog(fa, parent, sizeof(RgbAdjustData),
+                           {IDD_RGB_ADJUST, dialogProc, reinterpret_cast<LPARAM>(fa)});
 }
