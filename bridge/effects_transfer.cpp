@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vdfilter/alpha_rows.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -30,21 +32,6 @@ inline uint32_t merge(uint32_t alphaFrom, uint32_t colourFrom) {
     return (alphaFrom & kAlphaMask) | (colourFrom & kColourMask);
 }
 
-// dst = source alpha | destination colour over one row, four pixels at a time where SSE2 is there.
-void mergeRow(const uint8_t* src, uint8_t* dst, int32_t width) {
-    int32_t x = 0;
-#if defined(__SSE2__)
-    const __m128i alpha = _mm_set1_epi32(int(kAlphaMask));
-    for (; x + 4 <= width; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x),
-                         _mm_or_si128(_mm_and_si128(s, alpha), _mm_andnot_si128(alpha, d)));
-    }
-#endif
-    for (; x < width; ++x) store(dst + 4 * x, merge(load(src + 4 * x), load(dst + 4 * x)));
-}
-
 // Exchanges two destination rows, each taking the alpha of the source row that lands on it.
 void swapRowsMerging(const uint8_t* srcT, const uint8_t* srcB, uint8_t* dstT, uint8_t* dstB, int32_t width) {
     int32_t x = 0;
@@ -70,7 +57,10 @@ void swapRowsMerging(const uint8_t* srcT, const uint8_t* srcB, uint8_t* dstT, ui
 
 void carrySourceAlpha(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t width,
                       int32_t height) {
-    for (int32_t y = 0; y < height; ++y) mergeRow(src + int64_t(y) * srcPitch, dst + int64_t(y) * dstPitch, width);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = dst + int64_t(y) * dstPitch;
+        mergeAlphaRow(row, row, src + int64_t(y) * srcPitch, width);
+    }
 }
 
 void flipWithSourceAlpha(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t width,
@@ -81,8 +71,8 @@ void flipWithSourceAlpha(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int
                         dst + int64_t(b) * dstPitch, width);
     }
     if (height % 2 != 0) {
-        const int32_t m = height / 2;
-        mergeRow(src + int64_t(m) * srcPitch, dst + int64_t(m) * dstPitch, width);
+        uint8_t* middle = dst + int64_t(height / 2) * dstPitch;
+        mergeAlphaRow(middle, middle, src + int64_t(height / 2) * srcPitch, width);
     }
 }
 

@@ -29,7 +29,8 @@ enum class TransferCheck {
 // filter is not called, and the host copies the source.
 TransferCheck checkTransfer(const ImageShape& source, const ImageShape& destination, bool forceSameSrcDstSize);
 
-// Destination pixel = source alpha | destination colour, row by row, each buffer with its own pitch.
+// Destination pixel = source alpha | destination colour, row by row (mergeAlphaRow,
+// vdfilter/alpha_rows.h), each buffer with its own pitch.
 void carrySourceAlpha(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t width,
                       int32_t height);
 
