@@ -97,6 +97,73 @@ function(fx_ship)
   add_custom_target(ship ALL DEPENDS ${shipped})
 endfunction()
 
+# fx_shipped_set(NAME TARGET target [FILES file...] [PRODUCT_ONLY])
+# One installable part, as users install it: the target's file and the FILES (source paths) that lie
+# beside it. Its folder's CMakeLists.txt copies the FILES beside the target in out/, where the tests
+# take the set from. PRODUCT_ONLY: shipped by the product build alone. The sets are named once, in
+# the top-level CMakeLists.txt; fx_ship_sets then ships them and writes them out for tests and scripts.
+function(fx_shipped_set name)
+  cmake_parse_arguments(S "PRODUCT_ONLY" "TARGET" "FILES" ${ARGN})
+  if(S_PRODUCT_ONLY AND NOT FX_PRODUCT)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY FX_SHIPPED_SETS ${name})
+  set_property(GLOBAL PROPERTY FX_SHIPPED_SET_${name}_TARGET ${S_TARGET})
+  set_property(GLOBAL PROPERTY FX_SHIPPED_SET_${name}_FILES ${S_FILES})
+endfunction()
+
+# fx_ship_sets()
+# Ships every set (fx_ship) and writes the sets out, one line per set with the set's name and the
+# names of its files:
+#   out/shipped-sets.txt          for shell scripts (scripts/install-set reads it), e.g.
+#                                 "bridge Korvex.fex Korvex.XML"
+#   generated/shipped_sets.h      for C++ tests (target fx_shipped_sets; tests/support/shipped_set.h):
+#                                 shipped::bridge, an array of wide file names per set
+function(fx_ship_sets)
+  get_property(sets GLOBAL PROPERTY FX_SHIPPED_SETS)
+  set(targets "")
+  set(files "")
+  set(manifest "# The shipped sets of this build (top-level CMakeLists.txt): a set's name, then its files.\n")
+  set(header "// Generated from the shipped sets of the top-level CMakeLists.txt (fx_shipped_set): the files\n")
+  string(APPEND header "// of each installable part, as they lie in the build's out/ folder and as users install them.\n")
+  string(APPEND header "#pragma once\n\nnamespace shipped {\n")
+  foreach(set ${sets})
+    get_property(target GLOBAL PROPERTY FX_SHIPPED_SET_${set}_TARGET)
+    get_property(sources GLOBAL PROPERTY FX_SHIPPED_SET_${set}_FILES)
+    list(APPEND targets ${target})
+    list(APPEND files ${sources})
+    set(names "$<TARGET_FILE_NAME:${target}>")
+    foreach(source ${sources})
+      get_filename_component(name ${source} NAME)
+      list(APPEND names ${name})
+    endforeach()
+    list(JOIN names " " line)
+    string(APPEND manifest "${set} ${line}\n")
+    list(JOIN names "\", L\"" items)
+    string(APPEND header "inline constexpr const wchar_t* ${set}[] = {L\"${items}\"};\n")
+  endforeach()
+  string(APPEND header "}  // namespace shipped\n")
+  fx_ship(TARGETS ${targets} FILES ${files})
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/out/shipped-sets.txt CONTENT "${manifest}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/shipped_sets.h CONTENT "${header}")
+  add_library(fx_shipped_sets INTERFACE)
+  target_include_directories(fx_shipped_sets INTERFACE ${CMAKE_BINARY_DIR})
+endfunction()
+
+# fx_test_uses_sets(test set...)
+# A test program that puts shipped sets into folders (tests/support/shipped_set.h): it sees the
+# generated list of the sets and is built after their targets.
+function(fx_test_uses_sets test)
+  foreach(set ${ARGN})
+    get_property(target GLOBAL PROPERTY FX_SHIPPED_SET_${set}_TARGET)
+    if(NOT target)
+      message(FATAL_ERROR "fx_test_uses_sets(${test}): no shipped set \"${set}\" in this build")
+    endif()
+    add_dependencies(${test} ${target})
+  endforeach()
+  target_link_libraries(${test} PRIVATE fx_shipped_sets)
+endfunction()
+
 # fx_avx2_sources(target file...)
 # Kernel files of the target compiled for AVX2; the rest of the code stays SSE2, and the caller
 # checks the processor before calling into them (foundation/instruction_set.h). Without fused
