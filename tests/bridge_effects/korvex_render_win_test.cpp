@@ -1,8 +1,8 @@
-// The bridge library itself, loaded like the editor loads it: a folder with Korvex.fex, the probe
-// filter module and its descriptor; registration through the exports and a frame rendered through
-// the bridge equal to the filter's own result with the source's alpha; the same for the bridge's own
-// red/green/blue filter (from a folder of its own: the library discovers once per folder), with the
-// settings block fxhost rgb-block writes.
+// The bridge library itself, loaded like the editor loads it: a folder with the bridge as installed,
+// the probe filter module and its descriptor; registration through the exports and a frame rendered
+// through the bridge equal to the filter's own result with the source's alpha; the same for the
+// bridge's own red/green/blue filter (from a folder of its own: the library discovers once per
+// folder), with the settings block fxhost rgb-block writes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "bridge/internal_filter.h"
 #include "host/test_host.h"
+#include "tests/support/shipped_set.h"
 #include "tests/support/win_child.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(KorvexLibrary, RegistersTheProbeAndRendersItsPictureWithTheSourceAlpha) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"fx_korvex_" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((from + L"Korvex.fex").c_str(), (folder + L"\\Korvex.fex").c_str(), FALSE));
+    ASSERT_TRUE(installSets(folder, {shipped::bridge}));
     ASSERT_TRUE(CopyFileW((from + L"probe.vdf").c_str(), (folder + L"\\probe_custom.vdf").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW((from + L"effects_fixtures\\probe_custom.XML").c_str(),
                           (folder + L"\\probe_custom.XML").c_str(), FALSE));
@@ -77,8 +78,7 @@ TEST(KorvexLibrary, OwnRgbFilterRendersItsPictureWithTheSourceAlpha) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"fx_korvex_rgb_" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
-    for (const wchar_t* name : {L"Korvex.fex", L"Korvex.XML"})
-        ASSERT_TRUE(CopyFileW((from + name).c_str(), (folder + L"\\" + name).c_str(), FALSE));
+    ASSERT_TRUE(installSets(folder, {shipped::bridge}));
 
     std::string error;
     auto plugin = PluginLibrary::load(narrow(folder + L"\\Korvex.fex"), error);

@@ -65,7 +65,9 @@ public:
         FindClose(h);
         return names;
     }
-    // Copies Korvex.fex here, loads it and runs discovery for it as ensureDiscovery would.
+    // Copies Korvex.fex here, loads it and runs discovery for it as ensureDiscovery would. The library
+    // alone, not the bridge's shipped set: each test writes the descriptors it is about (Korvex.XML
+    // among them) or leaves them out to see the fallback identities.
     HMODULE discover() const {
         copy(L"Korvex.fex", L"Korvex.fex");
         HMODULE bridge = LoadLibraryW((path_ + L"Korvex.fex").c_str());

@@ -17,6 +17,7 @@
 #include "oldfilm/resource.h"
 #include "oldfilm/settings.h"
 #include "tests/dialogs/dialog_driver.h"
+#include "tests/support/shipped_set.h"
 #include "tests/support/win_child.h"
 
 namespace {
@@ -26,23 +27,16 @@ constexpr const char* kRgbEffect = "{F33A8942-6F21-4ED6-BCFA-DDAADD56E66A}";
 
 std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-// The folder with the bridge and the old-film module and their descriptors.
-std::wstring prepareFolder() {
-    const std::wstring from = testProgramDir();
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"fx_dialogs_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    for (const wchar_t* name : {L"Korvex.fex", L"Korvex.XML", L"Filter.vdf", L"Filter.XML"})
-        if (!CopyFileW((from + name).c_str(), (folder + name).c_str(), FALSE)) return {};
-    return folder;
-}
-
 struct BridgeDialogs : ::testing::Test {
     static std::unique_ptr<PluginLibrary> plugin;
+    // The bridge and the old-film module, as installed, in a folder of their own.
     static void SetUpTestSuite() {
-        const std::wstring folder = prepareFolder();
-        ASSERT_FALSE(folder.empty()) << "cannot prepare the folder";
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        const std::wstring folder =
+            std::wstring(temp) + L"fx_dialogs_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        ASSERT_TRUE(installSets(folder, {shipped::bridge, shipped::oldfilm}));
         std::string error;
         plugin = PluginLibrary::load(narrow(folder + L"Korvex.fex"), error);
         ASSERT_TRUE(plugin) << error;

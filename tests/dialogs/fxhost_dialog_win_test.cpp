@@ -14,6 +14,7 @@
 
 #include "bridge/internal_filter.h"
 #include "tests/dialogs/dialog_driver.h"
+#include "tests/support/shipped_set.h"
 #include "tests/support/win_child.h"
 
 namespace {
@@ -32,13 +33,11 @@ struct FxhostDialog : ::testing::Test {
     std::wstring folder;
 
     void SetUp() override {
-        const std::wstring from = testProgramDir();
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         folder = std::wstring(temp) + L"fx_fxhost_dialog_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
         CreateDirectoryW(folder.c_str(), nullptr);
-        for (const wchar_t* name : {L"Korvex.fex", L"Korvex.XML"})
-            ASSERT_TRUE(CopyFileW((from + name).c_str(), (folder + name).c_str(), FALSE));
+        ASSERT_TRUE(installSets(folder, {shipped::bridge}));
         DeleteFileW((folder + L"block.bin").c_str());
     }
 

@@ -11,6 +11,7 @@
 
 #include "film_test_support.h"
 #include "oldfilm/renderer.h"
+#include "tests/support/shipped_set.h"
 #include "tests/support/win_child.h"
 
 namespace {
@@ -62,13 +63,11 @@ struct OldFilmThroughTheBridge : ::testing::Test {
         GetTempPathW(MAX_PATH, temp);
         folder = std::wstring(temp) + L"oldfilm-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-        for (const wchar_t* name : {L"Korvex.fex", L"Filter.vdf", L"Filter.XML"})
-            ASSERT_TRUE(CopyFileW((bin + name).c_str(), (folder + name).c_str(), FALSE)) << "missing beside the test";
+        ASSERT_TRUE(installSets(folder, {shipped::bridge, shipped::oldfilm}));
     }
     void TearDown() override {
-        for (const wchar_t* name :
-             {L"Korvex.fex", L"Filter.vdf", L"Filter.XML", L"in.bgra", L"out.bgra", L"settings.bin"})
-            DeleteFileW((folder + name).c_str());
+        removeSets(folder, {shipped::bridge, shipped::oldfilm});
+        for (const wchar_t* name : {L"in.bgra", L"out.bgra", L"settings.bin"}) DeleteFileW((folder + name).c_str());
         RemoveDirectoryW(folder.c_str());
     }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "oldfilm/settings.h"
+#include "tests/support/shipped_set.h"
 #include "tests/support/win_child.h"
 
 namespace {
@@ -90,7 +91,8 @@ ULONGLONG lastWritten(const std::wstring& path) {
 }
 #endif
 
-const wchar_t* const kShipped[] = {L"Korvex.fex", L"Korvex.XML", L"Filter.vdf", L"Filter.XML", L"Orlenta.fex"};
+// The shipped sets the cases render, alone in a folder (fxhost runs from beside the test program).
+const std::initializer_list<ShippedSet> kShipped = {shipped::bridge, shipped::oldfilm, shipped::overlay};
 
 class BuildsAgree : public ::testing::Test {
 protected:
@@ -102,15 +104,13 @@ protected:
         GetTempPathW(MAX_PATH, temp);
         work = std::wstring(temp) + L"builds-agree-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
         ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-        for (const wchar_t* name : kShipped)
-            ASSERT_TRUE(CopyFileW((bin + name).c_str(), (work + name).c_str(), FALSE))
-                << "missing: " << std::string(name, name + wcslen(name));
+        ASSERT_TRUE(installSets(work, kShipped));
         const std::vector<uint8_t> clip = inputClip();
         ASSERT_TRUE(writeWholeFile(work + L"in.bgra", clip.data(), clip.size()));
     }
 
     void TearDown() override {
-        for (const wchar_t* name : kShipped) DeleteFileW((work + name).c_str());
+        removeSets(work, kShipped);
         for (const wchar_t* name : {L"in.bgra", L"out.bgra", L"block.bin"}) DeleteFileW((work + name).c_str());
         RemoveDirectoryW(work.c_str());
     }
@@ -144,9 +144,9 @@ TEST_F(BuildsAgree, EveryClipRendersToTheSameBytes) {
     ASSERT_TRUE(CreateDirectoryW(references.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
 #else
     // The 64-bit results must be newer than the 64-bit files that made them.
-    ULONGLONG built = 0;
-    for (const wchar_t* name : {L"fxhost.exe", L"Korvex.fex", L"Filter.vdf", L"Orlenta.fex"})
-        built = std::max(built, lastWritten(references + L"..\\" + name));
+    ULONGLONG built = lastWritten(references + L"..\\fxhost.exe");
+    for (ShippedSet set : kShipped)
+        for (const wchar_t* name : set) built = std::max(built, lastWritten(references + L"..\\" + name));
     ASSERT_NE(built, 0u) << "no 64-bit build beside this one (build/win64/out): ./dev test builds it";
 #endif
     const std::vector<Case> list = cases();
