@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
-# habits_test.sh LAUNCHER FXHOST_EXE KORVEX HABITS_FOLDER
+# habits_test.sh LAUNCHER FXHOST_EXE HABITS_FOLDER
 # The habit modules (habit_module.cpp) beside the bridge, through fxhost as a user runs it: list,
 # render from frame 12 without a sequence, both image origins with and without BottomLineFirst, and
 # validate. The well-behaved ones are listed, render their pictures and pass every check; a module
 # built for a newer interface is noted; a damaged descriptor is reported with its file and reason;
 # each refusing one passes its frames through and is reported by name with its message.
 . "$(dirname "$0")/../host/fxhost_script.sh"
-korvex=$(readlink -f "$3")
-habits=$(readlink -f "$4")
+habits=$(readlink -f "$3")
 cd "$work"
 
-# bridge FOLDER MODULE...: the bridge and its descriptor with the habit modules named (KIND or KIND=NAME).
+# bridge FOLDER MODULE...: the bridge as installed with the habit modules named (KIND or KIND=NAME).
 bridge() {
   local folder=$1; shift
-  mkdir -p "$folder"
-  cp "$korvex" "$(dirname "$korvex")/Korvex.XML" "$folder/"
+  install_set "$folder" bridge
   for m in "$@"; do cp "$habits/habit_${m%%=*}.vdf" "$folder/${m#*=}.vdf"; done
 }
 # render FOLDER EFFECT OUT [OPTION...]: 3 frames of the clip from frame 12, without a sequence event.

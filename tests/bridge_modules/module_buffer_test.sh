@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# module_buffer_test.sh LAUNCHER FXHOST_EXE KORVEX MODULE_BUFFER_VDF MODULE_ONE_SIZE_VDF
+# module_buffer_test.sh LAUNCHER FXHOST_EXE MODULE_BUFFER_VDF MODULE_ONE_SIZE_VDF
 # The module-buffer filter (module_buffer_module.cpp: one buffer for the whole module, sized by
 # startProc) beside the bridge, through fxhost as an editor plays it: a render instance and a preview
 # instance of its effect take turns frame by frame at two sizes (each frame, then its preview at half
@@ -8,8 +8,8 @@
 # instances at different sizes, passes. A module that serves one size at a time (MODULE_ONE_SIZE)
 # fails validate's session check, which says that it keeps state for the whole module.
 . "$(dirname "$0")/../host/fxhost_script.sh"
-mkdir "$work/bridge"
-cp "$3" "$(dirname "$3")/Korvex.XML" "$4" "$work/bridge/"
+install_set "$work/bridge" bridge
+cp "$3" "$work/bridge/"
 cd "$work"
 effect="Module bufferKorvex (V3.1.1)"
 
@@ -84,8 +84,8 @@ elif ! grep -q '^pass  session .*pictures equal to those of each clip played alo
 fi
 
 # --- a module that serves one size at a time: validate names what it keeps -----------------------
-mkdir "$work/one_size"
-cp bridge/Korvex.fex bridge/Korvex.XML "$5" "$work/one_size/" || fail "the one-size module cannot be put beside the bridge"
+install_set "$work/one_size" bridge
+cp "$4" "$work/one_size/" || fail "the one-size module cannot be put beside the bridge"
 out=$(fx validate one_size/Korvex.fex); status=$?
 echo "$out"
 [ $status = 1 ] || fail "validate of the one-size module exited $status, not 1"

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# fxhost_session_test.sh LAUNCHER FXHOST_EXE INVERT_PLUGIN KORVEX FILTER_VDF OVERLAY TABLE_RESIZED TABLE_CARELESS
+# fxhost_session_test.sh LAUNCHER FXHOST_EXE INVERT_PLUGIN TABLE_RESIZED TABLE_CARELESS
 # fxhost render playing sessions, through its launcher: clips of several sizes and both origins back
 # to back, one output file per size, previews through a second instance, frame numbers continuing
 # or restarting, a sequence for the run or for each clip; and a filter module that keeps a table of
 # the first frame's size, which a session shows and a single clip does not.
 . "$(dirname "$0")/fxhost_script.sh"
 cp "$3" "$work/invert_test.fex"
-cp "$6" "$work/Orlenta.fex"
-for kind in film resized careless; do mkdir "$work/$kind"; cp "$4" "$(dirname "$4")/Korvex.XML" "$work/$kind/"; done
-cp "$5" "$(dirname "$5")/Filter.XML" "$work/film/"
-cp "$7" "$work/resized/"
-cp "$8" "$work/careless/"
+install_set "$work" overlay
+install_set "$work/film" bridge oldfilm
+install_set "$work/resized" bridge
+install_set "$work/careless" bridge
+cp "$4" "$work/resized/"
+cp "$5" "$work/careless/"
 cd "$work"
 
 clip() {  # clip NAME WxH FRAMES: a raw test clip
@@ -92,9 +93,10 @@ fx render film/Korvex.fex "$film" --session numbers.txt --out x.raw --sequence c
 # --- a module-wide table across sizes -------------------------------------------------------------
 # Played after a clip of another size, the careless module's frames differ from the same clip played
 # alone; the module that resizes its table gives the same frames, with previews between them or not.
-table_run() {  # table_run KIND OUT OPTIONS...
+table_run() {  # table_run KIND OUT OPTIONS...: the table module's effect, "Resized table" or "Careless table"
   local kind=$1 result=$2; shift 2
-  fx render "$kind/Korvex.fex" 1 --out "$result" "$@" 2>/dev/null || fail "$kind render $* exited $?"
+  fx render "$kind/Korvex.fex" "${kind^} tableKorvex (V3.1.1)" --out "$result" "$@" 2>/dev/null ||
+    fail "$kind render $* exited $?"
 }
 for kind in resized careless; do
   table_run $kind "$kind-session.raw" --session numbers.txt

@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
-# fxhost_test.sh LAUNCHER FXHOST_EXE PLUGIN KORVEX FILTER_VDF OVERLAY
+# fxhost_test.sh LAUNCHER FXHOST_EXE PLUGIN
 # fxhost from a Linux shell, through its launcher, on the inverting test plug-in: list, params,
 # render of raw and PNG frames read back by ffmpeg, and the errors for bad input; the warnings about
 # settings blocks, on the old-film filter through the bridge; and on the overlay (Orlenta.fex),
 # render with a fixed clock.
 . "$(dirname "$0")/fxhost_script.sh"
 plugin=$(readlink -f "$3")
-korvex=$(readlink -f "$4")
-filter=$(readlink -f "$5")
-overlay=$(readlink -f "$6")
 cd "$work"
 cp "$plugin" invert_test.fex   # a relative path, as a user types it
-cp "$overlay" Orlenta.fex
+install_set "$work" overlay
 
 # --- list and params -------------------------------------------------------------------------
 out=$(fx list invert_test.fex) || fail "list exited $?"
@@ -171,8 +168,7 @@ grep -q 'warning: leaked [0-9]* reference(s) to format companion' err.txt || fai
 # --- settings blocks (--opaque) -------------------------------------------------------------------
 # The old-film filter through the bridge: its block is 84 bytes, read when a sequence starts and at
 # frame 0. A block of zeros gives another picture than the descriptor's "Real old cinema".
-mkdir bridge
-cp "$korvex" "$(dirname "$korvex")/Korvex.XML" "$filter" "$(dirname "$filter")/Filter.XML" bridge/
+install_set bridge bridge oldfilm
 film="{5B0E6D2A-3C41-4F8E-9A7D-0C2F61E84B13}"
 head -c 84 /dev/zero >zeros.bin
 head -c 80 /dev/zero >short.bin

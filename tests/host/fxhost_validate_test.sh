@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# fxhost_validate_test.sh LAUNCHER FXHOST_EXE BROKEN_PLUGIN INVERT_PLUGIN KORVEX ORLENTA FILTER_VDF TABLE_RESIZED TABLE_CARELESS
+# fxhost_validate_test.sh LAUNCHER FXHOST_EXE BROKEN_PLUGIN INVERT_PLUGIN TABLE_RESIZED TABLE_CARELESS
 # fxhost validate and bench from a Linux shell, and render of video files through ffmpeg: the
 # shipped plug-ins pass every check, a deliberately broken plug-in is reported (its crash included)
 # without ending the run, a filter module that keeps a table of the first frame's size fails the
 # session check, and bench prints its figures beside a plain copy.
 . "$(dirname "$0")/fxhost_script.sh"
 # The bridge with the old-film module beside it, and nothing else (the build folder holds test modules).
-mkdir "$work/bridge"
-cp "$5" "$(dirname "$5")/Korvex.XML" "$7" "$(dirname "$7")/Filter.XML" "$work/bridge/"
+install_set "$work/bridge" bridge oldfilm
 cp "$3" "$work/broken_test.fex"
 cp "$4" "$work/invert_test.fex"
-cp "$6" "$work/Orlenta.fex"
-for kind in resized careless; do mkdir "$work/$kind"; cp "$5" "$(dirname "$5")/Korvex.XML" "$work/$kind/"; done
-cp "$8" "$work/resized/"
-cp "$9" "$work/careless/"
+install_set "$work" overlay
+install_set "$work/resized" bridge
+install_set "$work/careless" bridge
+cp "$5" "$work/resized/"
+cp "$6" "$work/careless/"
 cd "$work"
 
 # --- validate ----------------------------------------------------------------------------------
