@@ -13,9 +13,6 @@
 // first run has finished.
 void ensureDiscovery();
 
-// The fixed effect GUID of the internal module when its descriptor gives none.
-extern const FxGuid kInternalModuleFallbackGuid;
-
 #ifdef _WIN32
 // The whole discovery run for a bridge library given by handle and full path: internal module
 // from the library's "VirtualdubFilterModuleInit2" export, then the ".vdf" files beside `bridgePath`.

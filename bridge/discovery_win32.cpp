@@ -20,10 +20,6 @@
 #include "bridge/vdub_host.h"
 #include "foundation/win_paths.h"
 
-// {3F8E5A21-6C4D-4B9E-A7D2-1E0C9B6F4A53}
-const FxGuid kInternalModuleFallbackGuid = {
-    0x3F8E5A21, 0x6C4D, 0x4B9E, {0xA7, 0xD2, 0x1E, 0x0C, 0x9B, 0x6F, 0x4A, 0x53}};
-
 namespace {
 
 constexpr const char* kEntryPointName = "VirtualdubFilterModuleInit2";
@@ -254,7 +250,7 @@ int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     const std::vector<VDubModuleInstance*> filters = filtersOf(*record);
     const std::wstring base = bridgePath.size() >= 3 ? bridgePath.substr(0, bridgePath.size() - 3) : std::wstring();
     const std::vector<FilterIdentity> ids =
-        identitiesOf(filters, base, fileNameOf(bridgePath), kInternalModuleFallbackGuid, true);
+        identitiesOf(filters, base, fileNameOf(bridgePath), FxGuid{}, true);  // every row names its own
     for (size_t i = 0; i < filters.size(); ++i) {
         const FilterDefinition& def = filters[i]->definition.def;
         filters[i]->compatibleVersion = record->compatibleVersion;

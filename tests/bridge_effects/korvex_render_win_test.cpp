@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/internal_filter.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 #include "host/test_host.h"
 #include "tests/support/shipped_set.h"
 #include "tests/support/win_child.h"

@@ -13,6 +13,7 @@
 
 #include "bridge/descriptor.h"
 #include "bridge/discovery.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 #include "bridge/module_registry.h"
 #include "bridge/name_guid.h"
 #include "foundation/diagnostic_channel.h"
@@ -207,7 +208,7 @@ TEST(Discovery, FolderOfModulesOrderAndSkips) {
     EXPECT_FALSE(internal.fromFile);
     EXPECT_EQ(internal.filterModule.hInstModule, bridge);
     EXPECT_EQ(internal.descriptorPath, f.path() + L"Korvex.XML");
-    EXPECT_EQ(internal.effectGuid, kInternalModuleFallbackGuid);
+    EXPECT_EQ(internal.effectGuid, kRgbAdjustFallbackGuid);
     EXPECT_TRUE(internal.descriptor.guidText.empty());
     const EffectSettings defaults;
     EXPECT_EQ(std::memcmp(&internal.descriptor.settings, &defaults, sizeof defaults), 0);
@@ -337,7 +338,7 @@ TEST(Discovery, InternalDescriptorErrorKeepsTheInternalFilterWithItsDefaults) {
     const VDubModuleInstance& internal = *ModuleRegistry()[0];
     EXPECT_FALSE(internal.fromFile);
     EXPECT_EQ(internal.definition.name, "_");
-    EXPECT_EQ(internal.effectGuid, kInternalModuleFallbackGuid);
+    EXPECT_EQ(internal.effectGuid, kRgbAdjustFallbackGuid);
     EXPECT_EQ(internal.descriptorProblem, L"the attribute \"subguid\" has no value");
     EXPECT_TRUE(internal.writesSourceAlpha) << "from its row of the bridge's own filters";
     EXPECT_TRUE(ModuleRegistry()[1]->fromFile);

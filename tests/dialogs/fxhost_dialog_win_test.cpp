@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/internal_filter.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/support/shipped_set.h"
 #include "tests/support/win_child.h"

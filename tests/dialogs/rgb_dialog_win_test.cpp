@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "bridge/internal_filter.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 #include "tests/dialogs/filter_dialog_test.h"
 #include "tests/support/plain_vbitmap.h"
 

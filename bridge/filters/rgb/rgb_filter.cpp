@@ -1,9 +1,9 @@
 // The internal filter's portable part: the pixel loop, the script text and the script function.
-#include "bridge/internal_filter.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 
 #include <cstdio>
 
-#include "bridge/rgb_kernels.h"
+#include "bridge/filters/rgb/rgb_kernels.h"
 #include "vdfilter/bitmaps.h"
 
 int32_t clampRgbChange(int32_t value) {

@@ -1,6 +1,6 @@
 // The red/green/blue row kernel with SSE2: four pixels per step, each as 16-bit lanes blue, green,
 // red, alpha; alpha is multiplied by 1. The sums stay below 1020 and the pack cuts them at 255.
-#include "bridge/rgb_kernels.h"
+#include "bridge/filters/rgb/rgb_kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,11 +1,12 @@
-// The internal filter's portable part: the pixel cases, the script text and the script function.
+// The red/green/blue filter's portable part: the pixel cases, the kernels of every instruction set, the
+// script text and the script function, the procedures.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "bridge/internal_filter.h"
-#include "bridge/rgb_kernels.h"
+#include "bridge/filters/rgb/rgb_filter.h"
+#include "bridge/filters/rgb/rgb_kernels.h"
 #include "tests/support/instruction_sets.h"
 
 namespace {

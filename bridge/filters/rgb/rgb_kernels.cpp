@@ -1,10 +1,10 @@
 // The red/green/blue filter's pixel loop: the row kernel of the chosen instruction set, then the rest
 // of each row one pixel at a time.
-#include "bridge/rgb_kernels.h"
+#include "bridge/filters/rgb/rgb_kernels.h"
 
 #include <cstring>
 
-#include "bridge/internal_filter.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 
 namespace {
 

@@ -1,18 +1,25 @@
 #pragma once
-// The red, green and blue gain adjustment, one of the bridge's own filters. The bridge library is
-// itself a filter module: its table of its own filters (gInternalFilters in
-// internal_filter_table_win32.cpp, rows as internal_filter_table.h declares them) has this filter as
-// one row, and the library's "VirtualdubFilterModuleInit2" export, beside that table, registers every
-// row. Discovery reaches them through that export, so this filter becomes an effect like any loaded
-// module's filter, and any other host of the filter interface can run it too.
+// The red, green and blue gain adjustment, one of the bridge's own filters (this folder: its kernel,
+// procedures, dialog, dialog resource and descriptor). The bridge library is itself a filter module:
+// its table of its own filters (gInternalFilters in bridge/internal_filter_table_win32.cpp, rows as
+// bridge/internal_filter_table.h declares them) has this filter as one row, and the library's
+// "VirtualdubFilterModuleInit2" export, beside that table, registers every row. Discovery reaches
+// them through that export, so this filter becomes an effect like any loaded module's filter, and
+// any other host of the filter interface can run it too.
 //
 // This header holds the portable part (data block, pixel loop, procedures, script text and script
-// function, the definition); the dialog is the Win32 glue (internal_filter_win32.cpp), and the
-// table's row registers the definition with that dialog as its configProc.
+// function, the definition); the dialog is the Win32 glue (rgb_dialog_win32.cpp, resource
+// rgb_dialog.rc), and the table's row registers the definition with that dialog as its configProc.
 #include <cstddef>
 #include <cstdint>
 
 #include "bridge/vdub_filter_interface.h"
+#include "foundation/guid.h"
+
+// The effect's GUID when its descriptor (Korvex.XML) gives none: {3F8E5A21-6C4D-4B9E-A7D2-1E0C9B6F4A53}.
+// Saved projects may hold it: it never changes.
+inline constexpr FxGuid kRgbAdjustFallbackGuid = {
+    0x3F8E5A21, 0x6C4D, 0x4B9E, {0xA7, 0xD2, 0x1E, 0x0C, 0x9B, 0x6F, 0x4A, 0x53}};
 
 // The filter's per-instance data block (16 bytes in the 32-bit product).
 struct RgbAdjustData {
@@ -54,8 +61,8 @@ ScriptObject* rgbAdjustScriptObject();
 // product), with `dialog` as its configProc.
 FilterDefinition rgbAdjustDefinition(FilterConfigProc dialog);
 
-// The configuration dialog (Win32 glue, internal_filter_win32.cpp).
+// The configuration dialog (Win32 glue, rgb_dialog_win32.cpp).
 int VDCALL rgbAdjustConfig(FilterActivation* fa, const FilterFunctions* ff, VDHwnd parent);
 
 // Dialog resource of the bridge library and its control ids.
-#include "bridge/internal_filter_resource.h"
+#include "bridge/filters/rgb/rgb_resource.h"

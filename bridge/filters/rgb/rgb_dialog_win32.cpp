@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "bridge/internal_filter.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 #include "vdfilter/modal_dialog.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The red/green/blue row kernel with AVX2: eight pixels per step, as in rgb_kernel_sse2.cpp (the
 // unpacking and the pack work within each 128-bit half, so the pixels keep their order). Compiled for
 // AVX2 alone (fx_avx2_sources).
-#include "bridge/rgb_kernels.h"
+#include "bridge/filters/rgb/rgb_kernels.h"
 
 #if !defined(__AVX2__)
 #error "rgb_kernel_avx2.cpp is compiled for AVX2 (fx_avx2_sources)"
