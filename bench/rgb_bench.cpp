@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_frame.h"
-#include "bridge/internal_filter.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 
 namespace {
 

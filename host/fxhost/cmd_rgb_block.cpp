@@ -3,11 +3,11 @@
 // block is the filter's data record as this fxhost's word size lays it out (the plug-ins it loads
 // have the same): the dialog's preview pointer, null, then the changes of red, green and blue in
 // percent (-100 to 200). This is the one place that writes it; the record is the bridge's own
-// (bridge/internal_filter.h, a header only: nothing of the bridge is linked in).
+// (bridge/filters/rgb/rgb_filter.h, a header only: nothing of the bridge is linked in).
 #include <cstdio>
 #include <cstring>
 
-#include "bridge/internal_filter.h"
+#include "bridge/filters/rgb/rgb_filter.h"
 #include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
 
