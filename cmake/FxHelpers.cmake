@@ -35,16 +35,21 @@ function(fx_add_test)
 endfunction()
 
 # fx_plugin(target OUTPUT_NAME name SUFFIX .fex [DEF file.def] SOURCES ... [LIBS ...] [DEFINITIONS ...]
-#           [OUTPUT_DIRECTORY dir])
+#           [OUTPUT_DIRECTORY dir] [DESCRIPTION text])
 # A Windows plug-in or filter module, shipped or built for tests, with its final file name (no "lib"
 # prefix). Its exports come from the .def file, or without one from the sources' dllexport marks.
 # DEFINITIONS are compile definitions of this library; OUTPUT_DIRECTORY puts it elsewhere than out/.
+# DESCRIPTION (the shipped files): the file carries a version resource with this description
+# (fx_version_resource).
 function(fx_plugin target)
-  cmake_parse_arguments(P "" "OUTPUT_NAME;SUFFIX;DEF;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT_NAME;SUFFIX;DEF;OUTPUT_DIRECTORY;DESCRIPTION" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   add_library(${target} SHARED ${P_SOURCES} ${P_DEF})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${P_OUTPUT_NAME} SUFFIX ${P_SUFFIX})
   if(P_OUTPUT_DIRECTORY)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY})
+  endif()
+  if(P_DESCRIPTION)
+    fx_version_resource(${target} "${P_DESCRIPTION}")
   endif()
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   target_compile_definitions(${target} PRIVATE ${P_DEFINITIONS})
@@ -63,25 +68,13 @@ function(fx_ship)
   cmake_parse_arguments(S "" "" "TARGETS;FILES" ${ARGN})
   set(shipped "")
   foreach(target ${S_TARGETS})
-    get_target_property(name ${target} OUTPUT_NAME)
-    if(NOT name)
-      set(name ${target})
-    endif()
-    get_target_property(suffix ${target} SUFFIX)
-    if(NOT suffix)
-      get_target_property(type ${target} TYPE)
-      if(type STREQUAL "EXECUTABLE")
-        set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
-      else()
-        set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
-      endif()
-    endif()
-    set(file ${CMAKE_BINARY_DIR}/ship/${name}${suffix})
+    fx_target_file_name(${target} name)
+    set(file ${CMAKE_BINARY_DIR}/ship/${name})
     add_custom_command(OUTPUT ${file}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/ship
       COMMAND ${CMAKE_STRIP} --strip-all -o ${file} $<TARGET_FILE:${target}>
       DEPENDS ${target}
-      COMMENT "Stripping ${name}${suffix} into ship/"
+      COMMENT "Stripping ${name} into ship/"
       VERBATIM)
     list(APPEND shipped ${file})
   endforeach()
@@ -95,6 +88,47 @@ function(fx_ship)
     list(APPEND shipped ${file})
   endforeach()
   add_custom_target(ship ALL DEPENDS ${shipped})
+endfunction()
+
+# fx_target_file_name(target var): the name of the target's file (Korvex.fex, fxhost.exe) in var.
+function(fx_target_file_name target var)
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  get_target_property(suffix ${target} SUFFIX)
+  if(NOT suffix)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
+    else()
+      set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
+    endif()
+  endif()
+  set(${var} ${name}${suffix} PARENT_SCOPE)
+endfunction()
+
+# fx_version_resource(target description)
+# The target's file carries a Windows version resource: the project's version (project() in the
+# top-level CMakeLists.txt) as file and product version, the product's name (FX_PRODUCT_NAME), the
+# description, the copyright line of LICENSE and the file's own name. A .rc made from
+# cmake/version.rc.in is added to the target's sources, beside any resources of its own.
+function(fx_version_resource target description)
+  fx_target_file_name(${target} FX_RC_FILE)
+  get_filename_component(FX_RC_INTERNAL_NAME ${FX_RC_FILE} NAME_WE)
+  set(FX_RC_DESCRIPTION "${description}")
+  set(FX_RC_VERSION "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE FX_RC_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(FX_RC_FILETYPE VFT_APP)
+  else()
+    set(FX_RC_FILETYPE VFT_DLL)
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
 endfunction()
 
 # fx_shipped_set(NAME TARGET target [FILES file...] [PRODUCT_ONLY])

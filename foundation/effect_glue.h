@@ -2,6 +2,7 @@
 // Editor glue that every effect of these plug-ins does alike: finding the source image, making
 // the frame's output in ProcessBegin, and describing an effect to the host when it registers.
 #include "foundation/host_interface.h"
+#include "generated/version.h"
 
 // The image of the first input; null when the list is missing or empty (one past its last element
 // not after its first) or its first element has no image.
@@ -12,8 +13,8 @@ IFxImage* firstInputImage(const FxInputList* inputs);
 // otherwise the allocator's status.
 int32_t createOutputLikeSource(IFxImageRef** output, const FxInputList* inputs, IFxImageAllocator* allocator);
 
-// What an effect tells the host about itself; the vendor, the version and the numbers are the same
-// for every effect of these plug-ins.
+// What an effect tells the host about itself; the vendor, the version (the project's, from the
+// top-level CMakeLists.txt) and the numbers are the same for every effect of these plug-ins.
 struct EffectIdentity {
     const wchar_t* name;
     const wchar_t* description;  // null: none is set
@@ -23,7 +24,7 @@ struct EffectIdentity {
     bool scalarBeforeOptions = false;
 };
 inline constexpr const wchar_t* kFxVendor = L"Mossvale's VD-Filter";
-inline constexpr const wchar_t* kFxEffectVersion = L"1.0";
+inline constexpr const wchar_t* kFxEffectVersion = FX_VERSION_W;
 
 // Fills the host's effect descriptor: vendor, name, description, GUID, version, the options (1, 0, 0)
 // where the host offers its options interface and the scalar 1.0 (in the effect's order), then the

@@ -2,6 +2,7 @@
 #include <exception>
 #include <string>
 
+#include "generated/version.h"
 #include "host/fxhost/fxhost.h"
 
 // One line: system texts can carry line breaks.
@@ -16,6 +17,7 @@ static void printUsage(FILE* to) {
     std::fprintf(to, "usage:\n");
     for (const Command& c : commands())
         if (!c.hidden) std::fprintf(to, "  %s\n", c.usage);
+    std::fprintf(to, "  fxhost --version\n");
     std::fprintf(to, "EFFECT is a GUID in braces, an exact effect name, or a position in `fxhost list`.\n");
 }
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
     if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
         printUsage(args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;
+    }
+    if (args[1] == "--version") {
+        std::printf("fxhost %s\n", FX_VERSION);
+        return 0;
     }
     for (const Command& c : commands()) {
         if (args[1] != c.name) continue;
