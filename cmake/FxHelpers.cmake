@@ -88,6 +88,7 @@ function(fx_ship)
     list(APPEND shipped ${file})
   endforeach()
   add_custom_target(ship ALL DEPENDS ${shipped})
+  set_property(GLOBAL PROPERTY FX_SHIPPED_FILES ${shipped})
 endfunction()
 
 # fx_target_file_name(target var): the name of the target's file (Korvex.fex, fxhost.exe) in var.
@@ -182,6 +183,48 @@ function(fx_ship_sets)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/shipped_sets.h CONTENT "${header}")
   add_library(fx_shipped_sets INTERFACE)
   target_include_directories(fx_shipped_sets INTERFACE ${CMAKE_BINARY_DIR})
+endfunction()
+
+# fx_release_archive()
+# The archive users download, made of this build's shipped sets (after fx_ship_sets): in packages/,
+# korvex-orlenta-filter-VERSION-win32.zip from the product build, -win64.zip from the 64-bit build,
+# and SHA256SUMS for it. The archive holds one folder of its own name with every file of ship/ that
+# out/shipped-sets.txt names, INSTALL.txt (made from cmake/INSTALL.txt.in: its lines marked "32|" are
+# for the product's archive, those marked "64|" for the 64-bit one), LICENSE and
+# THIRD-PARTY-NOTICES.txt (scripts/make-archive). Target `package`, part of the build, as zipping
+# takes a moment; `./dev package` puts both builds' archives into dist/packages/. The archive's path
+# is the global property FX_RELEASE_ARCHIVE.
+function(fx_release_archive)
+  if(FX_PRODUCT)
+    set(bits 32)
+    set(other 64)
+  else()
+    set(bits 64)
+    set(other 32)
+  endif()
+  set(FX_ARCHIVE_EDITORS ${bits}-bit)
+  set(FX_ARCHIVE_OTHER win${other})
+  set(name korvex-orlenta-filter-${PROJECT_VERSION}-win${bits})
+  set(folder ${CMAKE_BINARY_DIR}/packages)
+  set(template ${PROJECT_SOURCE_DIR}/cmake/INSTALL.txt.in)
+  file(READ ${template} text)
+  string(REGEX REPLACE "\n${other}[|][^\n]*" "" text "${text}")
+  string(REPLACE "\n${bits}|" "\n" text "${text}")
+  set(install ${CMAKE_BINARY_DIR}/generated/INSTALL.txt)
+  file(CONFIGURE OUTPUT ${install} CONTENT "${text}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+  set(documents ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt ${install})
+  get_property(shipped GLOBAL PROPERTY FX_SHIPPED_FILES)
+  set(script ${PROJECT_SOURCE_DIR}/scripts/make-archive)
+  add_custom_command(OUTPUT ${folder}/${name}.zip ${folder}/SHA256SUMS
+    COMMAND bash ${script} ${CMAKE_BINARY_DIR}/out/shipped-sets.txt ${CMAKE_BINARY_DIR}/ship ${folder} ${name}
+            ${documents}
+    DEPENDS ${shipped} ${documents} ${CMAKE_BINARY_DIR}/out/shipped-sets.txt ${script}
+            ${PROJECT_SOURCE_DIR}/scripts/install-set
+    COMMENT "Packing ${name}.zip"
+    VERBATIM)
+  add_custom_target(package ALL DEPENDS ${folder}/${name}.zip)
+  set_property(GLOBAL PROPERTY FX_RELEASE_ARCHIVE ${folder}/${name}.zip)
 endfunction()
 
 # fx_test_uses_sets(test set...)
