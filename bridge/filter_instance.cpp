@@ -34,7 +34,7 @@ FilterStage stageOf(bool init, bool started) {
 // ---------------------------------------------------------------------------------------------
 // The transition table
 
-FilterTransition transitionFor(FilterStage stage, FilterEvent event, const FilterDefinition& def) {
+FilterTransition transitionFor(FilterStage stage, FilterEvent event) {
     using E = FilterEvent;
     FilterTransition t{{}, 0};
     auto add = [&](FilterProc p) { t.calls[t.count++] = p; };
@@ -68,7 +68,6 @@ FilterTransition transitionFor(FilterStage stage, FilterEvent event, const Filte
             if (init) add(P::Deinit);
             break;
     }
-    (void)def;
     return t;
 }
 
@@ -121,7 +120,7 @@ bool FilterInstance::guarded(int n, F&& body, const wchar_t* faultLine, Args... 
 }
 
 bool FilterInstance::handle(FilterEvent event, int n) {
-    const FilterTransition t = transitionFor(stage_, event, definition());
+    const FilterTransition t = transitionFor(stage_, event);
     if (t.count > 0) logEventLine(event, n);
     bool returned = true;
     for (int i = 0; i < t.count && returned; ++i) returned = call(t.calls[i], event, n);

@@ -180,12 +180,13 @@ private:
     FrameImages frame_{};  // the frame described last
 };
 
-// The calls that `event` makes in `stage`, in order, and the stage when each of them returns
-// (the table above). Portable and pure: the tests read it.
+// The calls that `event` makes in `stage`, in order (the table above); a procedure the filter does
+// not declare is skipped when the call comes.
 struct FilterTransition {
     FilterProc calls[3];
     int count;
 };
-FilterTransition transitionFor(FilterStage stage, FilterEvent event, const FilterDefinition& def);
-// The stage after `proc` in `stage`, as it returned or not.
+FilterTransition transitionFor(FilterStage stage, FilterEvent event);
+// The stage after `proc` in `stage`, as it returned or not (a start without a startProc leaves the
+// filter unstarted).
 FilterStage stageAfter(FilterStage stage, FilterProc proc, bool returned, const FilterDefinition& def);
