@@ -13,8 +13,9 @@ IFxImage* firstInputImage(const FxInputList* inputs);
 // otherwise the allocator's status.
 int32_t createOutputLikeSource(IFxImageRef** output, const FxInputList* inputs, IFxImageAllocator* allocator);
 
-// What an effect tells the host about itself; the vendor, the version (the project's, from the
-// top-level CMakeLists.txt) and the numbers are the same for every effect of these plug-ins.
+// What an effect tells the host about itself; the vendor, the version (the major and minor number of
+// the project's, from the top-level CMakeLists.txt: "1.0") and the numbers are the same for every
+// effect of these plug-ins.
 struct EffectIdentity {
     const wchar_t* name;
     const wchar_t* description;  // null: none is set
@@ -24,7 +25,7 @@ struct EffectIdentity {
     bool scalarBeforeOptions = false;
 };
 inline constexpr const wchar_t* kFxVendor = L"Mossvale's VD-Filter";
-inline constexpr const wchar_t* kFxEffectVersion = FX_VERSION_W;
+inline constexpr const wchar_t* kFxEffectVersion = FX_EFFECT_VERSION_W;
 
 // Fills the host's effect descriptor: vendor, name, description, GUID, version, the options (1, 0, 0)
 // where the host offers its options interface and the scalar 1.0 (in the effect's order), then the

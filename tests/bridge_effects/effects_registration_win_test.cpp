@@ -4,7 +4,6 @@
 #include <new>
 
 #include "bridge/module_registry.h"
-#include "generated/version.h"
 #include "tests/bridge_effects/effects_fixture.h"
 
 // Counts every allocation of this program, the bridge's code included, so a test can show that a
@@ -33,7 +32,7 @@ TEST_F(Registration, OneEffectPerModuleInRegistryOrder) {
         const RegisteredEffect& r = host.effects()[i];
         EXPECT_EQ(r.guid, registry[i]->effectGuid);
         EXPECT_EQ(r.vendor, L"Mossvale's VD-Filter");
-        EXPECT_EQ(r.version, FX_VERSION_W);
+        EXPECT_EQ(r.version, L"1.0");  // the major and minor number of the version, as editors know it
         EXPECT_EQ(r.scalar, 1.0);
         EXPECT_EQ(r.counts[0], 1);
         EXPECT_EQ(r.counts[1], 4);
@@ -50,7 +49,7 @@ TEST_F(Registration, OneEffectPerModuleInRegistryOrder) {
     EXPECT_EQ(calls[1].rfind("SetName(", 0), 0u);
     EXPECT_EQ(calls[2].rfind("SetDescription(", 0), 0u);
     EXPECT_EQ(calls[3].rfind("SetGuid(", 0), 0u);
-    EXPECT_EQ(calls[4], std::string("SetVersion(") + FX_VERSION + ")");
+    EXPECT_EQ(calls[4], "SetVersion(1.0)");
     EXPECT_EQ(calls[5], "SetOptions(1,0,0)");
     EXPECT_EQ(calls[6], "SetScalar(1)");
     EXPECT_EQ(calls[7], "SetCounts(1,4)");

@@ -7,7 +7,6 @@
 #include <memory>
 #include <sstream>
 
-#include "generated/version.h"
 #include "host/utf8.h"
 #include "overlay/clock.h"
 #include "overlay/overlay_effect.h"
@@ -83,7 +82,7 @@ TEST_F(OverlayEffectTest, RegistersItsOneEffect) {
         const RegisteredEffect& e = host.effects()[0];
         EXPECT_EQ(e.vendor, L"Mossvale's VD-Filter");
         EXPECT_EQ(e.name, L"Orlenta");
-        EXPECT_EQ(e.version, FX_VERSION_W);
+        EXPECT_EQ(e.version, L"1.0");  // the major and minor number of the version, as editors know it
         EXPECT_EQ(e.description, L"");
         EXPECT_TRUE(e.hasGuid && std::memcmp(&e.guid, &GUID_OrlentaEffect, sizeof e.guid) == 0);
         EXPECT_EQ(e.scalar, 1.0);
@@ -93,7 +92,7 @@ TEST_F(OverlayEffectTest, RegistersItsOneEffect) {
         std::vector<std::string> expected = {"SetVendor(Mossvale's VD-Filter)",
                                              "SetName(Orlenta)",
                                              "SetGuid({ED802150-C426-494F-A450-8CE80BA0A1C3})",
-                                             std::string("SetVersion(") + FX_VERSION + ")",
+                                             "SetVersion(1.0)",
                                              "SetScalar(1)",
                                              "SetOptions(1,0,0)",
                                              "SetCounts(1,4)",
