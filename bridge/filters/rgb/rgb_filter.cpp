@@ -1,4 +1,5 @@
-// The internal filter's portable part: the pixel loop, the script text and the script function.
+// The red/green/blue filter's portable part: the pixel loop, the procedures, the script text and the
+// script function.
 #include "bridge/filters/rgb/rgb_filter.h"
 
 #include <cstdio>
