@@ -23,6 +23,7 @@
 namespace {
 
 constexpr const char* kEntryPointName = "VirtualdubFilterModuleInit2";
+constexpr const char* kDeinitEntryPointName = "VirtualdubFilterModuleDeinit";
 // Paths must fit the platform's classic buffer of 260 characters, terminator included.
 constexpr size_t kPathBufferChars = 260;
 constexpr const wchar_t* kDashes = L"   ----------------------------------";
@@ -49,11 +50,12 @@ std::unique_ptr<VDubModuleInstance> newRecord(void* bridgeModule) {
 // fault is logged); otherwise `result` is what it returned, and the record keeps the interface
 // version the module says it needs.
 bool callEntryPoint(VDubModuleInstance& record, const std::wstring& name, int& result) {
-    int version = kVDFilterVersion, compatible = kVDFilterCompatibleVersion;
+    int version = kVDHostVersion, compatible = kVDHostCompatibleVersion;
     GuardOutcome outcome;
     if (callModule(record, outcome, [&] {
             result = record.filterModule.initProc(&record.filterModule, filterFunctions(), version, compatible);
         })) {
+        record.moduleVersion = version;
         record.compatibleVersion = compatible;
         return true;
     }
@@ -61,14 +63,31 @@ bool callEntryPoint(VDubModuleInstance& record, const std::wstring& name, int& r
     return false;
 }
 
-// A module built for a newer version of the filter interface is offered all the same (most such
-// modules work here; one that needs more refuses when it starts), and said so once.
-void noteNewerInterface(const VDubModuleInstance& record, const std::wstring& name) {
-    if (record.compatibleVersion <= kVDFilterVersion) return;
-    bridgeLog().Write(0,
-                      L"%ls%ls asks for version %d of the filter interface or later; this bridge offers version %d "
-                      L"and offers its filters all the same",
-                      kPluginNoteMarkW, name.c_str(), record.compatibleVersion, kVDFilterVersion);
+// A module that needs a newer version of the filter interface than this host speaks, or that was
+// built for one older than the oldest it serves, is refused: its deinitialisation is called, and
+// one line says why its filters are not offered. True when the module is accepted.
+bool acceptInterfaceVersion(const VDubModuleInstance& record, HMODULE library, const std::wstring& name) {
+    if (record.compatibleVersion <= kVDHostVersion && record.moduleVersion >= kVDHostCompatibleVersion) return true;
+    auto deinit = reinterpret_cast<FilterModuleDeinitProc>(
+        reinterpret_cast<void*>(GetProcAddress(library, kDeinitEntryPointName)));
+    if (deinit != nullptr) {
+        FilterModule* module = const_cast<FilterModule*>(&record.filterModule);
+        GuardOutcome outcome;
+        callModule(record, outcome, [&] { deinit(module, filterFunctions()); });
+    }
+    if (record.compatibleVersion > kVDHostVersion)
+        bridgeLog().Write(0,
+                          L"%ls%ls needs version %d of the filter interface or later; this bridge speaks versions %d "
+                          L"to %d: its filters are not offered",
+                          kPluginNoteMarkW, name.c_str(), record.compatibleVersion, kVDHostCompatibleVersion,
+                          kVDHostVersion);
+    else
+        bridgeLog().Write(0,
+                          L"%ls%ls was built for version %d of the filter interface; this bridge speaks versions %d "
+                          L"to %d: its filters are not offered",
+                          kPluginNoteMarkW, name.c_str(), record.moduleVersion, kVDHostCompatibleVersion,
+                          kVDHostVersion);
+    return false;
 }
 
 // The records of a module's filters in the order it registered them.
@@ -214,13 +233,14 @@ int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const
         entryReturned = callEntryPoint(record, modulePath, entryResult);
         if (!entryReturned || entryResult != 0) return;
         const std::wstring fileName = fileNameOf(modulePath);
-        noteNewerInterface(record, fileName);
+        if (!acceptInterfaceVersion(record, library, fileName)) return;
         const std::vector<VDubModuleInstance*> filters = filtersOf(record);
         const std::vector<FilterIdentity> ids =
             identitiesOf(filters, descriptorBase, fileName, moduleFileGuid(fileName), false);
         for (size_t i = 0; i < filters.size(); ++i) {
             filters[i]->fromFile = true;
             filters[i]->compatibleVersion = record.compatibleVersion;
+            filters[i]->moduleVersion = record.moduleVersion;
             describeFilter(*filters[i], ids[i], kFileGuidLines);
         }
         result = 0;
@@ -254,6 +274,7 @@ int addInternalModule(void* bridgeModule, const std::wstring& bridgePath) {
     for (size_t i = 0; i < filters.size(); ++i) {
         const FilterDefinition& def = filters[i]->definition.def;
         filters[i]->compatibleVersion = record->compatibleVersion;
+        filters[i]->moduleVersion = record->moduleVersion;
         filters[i]->writesSourceAlpha = def.private_data != nullptr &&
                                         static_cast<const InternalFilterHosting*>(def.private_data)->writesSourceAlpha;
         describeFilter(*filters[i], ids[i], kInternalGuidLines);

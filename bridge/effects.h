@@ -86,6 +86,8 @@ public:
 
     // True when the user confirmed the dialog and the new data went into the parameter set.
     bool ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window);
+    // The project's block (`whole`: every byte, else through the descriptor's window) into the filter.
+    void applyBlock(const void* value, uint32_t size, bool whole);
     FxBool FXCALL ShowFilterDialog(IFxParamSet* set, void*, void*, IFxWindowSource* window) override {
         return ShowFilterDialog(set, window) ? 1 : 0;
     }

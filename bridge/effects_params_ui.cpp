@@ -7,6 +7,7 @@
 #include "bridge/effects.h"
 #include "bridge/effects_params.h"
 #include "bridge/filter_instance.h"
+#include "bridge/filter_script.h"
 #include "foundation/param_set.h"
 
 namespace {
@@ -84,18 +85,40 @@ void BaseUI::logReadParams(const wchar_t* line) {
 int32_t CustomUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
     logBanner(0, L"AllocateParameterSet");
     paramProcStep(L"VDF-paramProc - Flags:%d dwFlags: %4x", L"VDF-Set-paramProc: %d", true);
-    ParamSetBuilder(set, factory).AddOpaque(L"FILTERDATA", kFilterDataId, filterData(), uint32_t(filterDataSize()));
+    // A filter that writes its settings as a script call keeps them so in the project: its memory
+    // may hold addresses that mean nothing in another process.
+    std::string text;
+    if (instance_ && instance_->saveSettings(text, 0)) {
+        const std::vector<uint8_t> block = scriptBlock(text);
+        ParamSetBuilder(set, factory).AddOpaque(L"FILTERDATA", kFilterDataId, block.data(), uint32_t(block.size()));
+        bridgeLog().Write(0, L"AllocateParamSet: Script - %hs", text.c_str());
+    } else {
+        ParamSetBuilder(set, factory).AddOpaque(L"FILTERDATA", kFilterDataId, filterData(),
+                                                uint32_t(filterDataSize()));
+        bridgeLog().Write(0, L"AllocateParamSet: Opaque - Size=%d", filterDataSize());
+    }
     addLogLevelParameter(set, factory);
-    bridgeLog().Write(0, L"AllocateParamSet: Opaque - Size=%d", filterDataSize());
     return kFxOk;
+}
+
+// The project's block into the filter: a saved script call through the filter's function, raw
+// bytes (the form of every filter without a script, and of projects saved before) copied.
+void CustomUI::applyBlock(const void* value, uint32_t size, bool whole) {
+    if (isScriptBlock(value, size)) {
+        if (instance_) instance_->restoreSettings(scriptBlockText(value, size), instanceNumber_);
+        return;
+    }
+    const EffectSettings& s = settings();
+    if (size != 0)
+        copyOpaqueValue(filterData(), size_t(filterDataSize()), value, size, whole ? 0 : s.MFDOffset,
+                        whole ? 0 : s.MFDSize);
 }
 
 int32_t CustomUI::ReadParams(IFxParamSet* set, bool) {
     uint32_t size = 0;
     void* value = nullptr;
     ParamSetReader(set).GetOpaque(kFilterDataId, size, value);
-    const EffectSettings& s = settings();
-    if (size != 0) copyOpaqueValue(filterData(), size_t(filterDataSize()), value, size, s.MFDOffset, s.MFDSize);
+    applyBlock(value, size, false);
     readLogLevel(set, false);
     logBanner(0, L"ReadParams");
     logReadParams(L"CustomUI-RTFX_Process-Readparams:FrameCnt=%d - FrameSrc:%d - Width=%d");
@@ -116,7 +139,7 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     uint32_t size = 0;
     void* value = nullptr;
     reader.GetOpaque(kFilterDataId, size, value);
-    copyOpaqueValue(data, size_t(fi.dataSize()), value, size, 0, 0);
+    applyBlock(value, size, true);
 
     void* owner = window ? window->GetOwnerWindow() : nullptr;
     bridgeLog().Write(n, L"VDF-Dialog_Before:Filter=%ls", module_->descriptorPath.c_str());
@@ -127,7 +150,13 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     bridgeLog().DumpData(n, data, fi.dataSize());
     if (r != 0) return false;
 
-    reader.SetOpaque(kFilterDataId, data, uint32_t(fi.dataSize()));
+    std::string text;
+    if (fi.saveSettings(text, n)) {
+        const std::vector<uint8_t> block = scriptBlock(text);
+        reader.SetOpaque(kFilterDataId, block.data(), uint32_t(block.size()));
+    } else {
+        reader.SetOpaque(kFilterDataId, data, uint32_t(fi.dataSize()));
+    }
     fi.events().paramsChanged = true;
     return true;
 }

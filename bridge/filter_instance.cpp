@@ -34,7 +34,7 @@ FilterStage stageOf(bool init, bool started) {
 // ---------------------------------------------------------------------------------------------
 // The transition table
 
-FilterTransition transitionFor(FilterStage stage, FilterEvent event) {
+FilterTransition transitionFor(FilterStage stage, FilterEvent event, bool paramBeforeStart) {
     using E = FilterEvent;
     FilterTransition t{{}, 0};
     auto add = [&](FilterProc p) { t.calls[t.count++] = p; };
@@ -50,6 +50,7 @@ FilterTransition transitionFor(FilterStage stage, FilterEvent event) {
             break;
         case E::Start:
             if (started) add(P::End);
+            if (paramBeforeStart) add(P::Param);
             add(P::Start);
             break;
         case E::Restart:
@@ -94,6 +95,10 @@ FilterInstance::FilterInstance(const VDubModuleInstance& filter) : filter_(&filt
     activation_.last = nullptr;
     activation_.pfsi = &stateInfo_;
     activation_.ifp = vdubFilterPreview();
+    sourceFrames_[0] = &srcBitmap_;
+    outputFrames_[0] = &dstBitmap_;
+    activation_.mpOutputFrames = outputFrames_;
+    describePixmaps();
     dataSize_ = definition().inst_data_size > 0 ? definition().inst_data_size : 0;
     data_.reset(new uint8_t[size_t(dataSize_) + 1]());  // never a null block, even for size 0
     const EffectDescriptor& d = filter.descriptor;
@@ -103,24 +108,8 @@ FilterInstance::FilterInstance(const VDubModuleInstance& filter) : filter_(&filt
     activation_.filter_data = data_.get();
 }
 
-// Calls one of the filter's procedures through the guard (module_call.h). When it does not return
-// (it faulted, threw, or refused through Except), its error line ("**** ERROR **** " + the
-// formatted `faultLine`, the filter's name and its message) is logged the first time in a sequence
-// only, so that a filter that faults on every frame writes one line. True when the procedure
-// returned.
-template <class F, class... Args>
-bool FilterInstance::guarded(int n, F&& body, const wchar_t* faultLine, Args... args) {
-    GuardOutcome outcome;
-    if (callModule(*filter_, outcome, std::forward<F>(body))) return true;
-    if (!faultReported_) {
-        faultReported_ = true;
-        logFilterFault(n, outcome, filter_->definition.name.c_str(), faultLine, args...);
-    }
-    return false;
-}
-
 bool FilterInstance::handle(FilterEvent event, int n) {
-    const FilterTransition t = transitionFor(stage_, event);
+    const FilterTransition t = transitionFor(stage_, event, paramBeforeStart());
     if (t.count > 0) logEventLine(event, n);
     bool returned = true;
     for (int i = 0; i < t.count && returned; ++i) returned = call(t.calls[i], event, n);
@@ -160,8 +149,8 @@ bool FilterInstance::call(FilterProc proc, FilterEvent event, int n) {
         case P::Deinit: callDeinit(n); break;
         case P::Param:
             if (!definition().paramProc) return true;
-            returned = callParamProc(n);
-            if (returned) fillBitmaps(frame_, n);  // paramProc may have changed the bitmaps and the buffer mode
+            returned = callParamProc(n) && !refused();
+            if (returned) rebindFrame(n);  // paramProc may have changed the bitmaps and the buffer mode
             break;
         case P::Start: returned = callStart(n); break;
         case P::End: callEnd(event, n); break;
@@ -180,6 +169,7 @@ bool FilterInstance::call(FilterProc proc, FilterEvent event, int n) {
 
 bool FilterInstance::callInit(int n) {
     const FilterDefinition& def = definition();
+    settingsText_.clear();  // the filter's settings are its defaults again
     if (!def.initProc) return true;
     bridgeLog().Write(n, L"VDF-InitProc_B");
     bridgeLog().DumpData(n, data_.get(), dataSize_);
@@ -227,14 +217,24 @@ void FilterInstance::callEnd(FilterEvent event, int n) {
 }
 
 // Without a paramProc, or when it did not return, the filter writes a separate output and the source
-// stays untouched.
+// stays untouched. Before the call the destination is described as a copy of the source, as
+// filters expect; what the filter answers or leaves in the destination may refuse the host's
+// frames (refusal_), which is logged once each time it changes.
 bool FilterInstance::callParamProc(int n) {
     const FilterDefinition& def = definition();
+    if (srcBitmap_.w > 0) copySourceLayoutToDestination();
+    describePixmaps();
     long flags = 1;
     const bool returned =
         !def.paramProc ||
         guarded(n, [&] { flags = def.paramProc(&activation_, filterFunctions()); }, L"VDF-paramProc-E");
     paramFlags_ = returned ? uint32_t(flags) : kWritesSeparateOutput;
+    const FilterRefusal refusal = returned ? refusalAfterParam(paramFlags_, srcBitmap_, dstBitmap_) : refusal_;
+    if (refusal != refusal_ && refusal != FilterRefusal::None)
+        bridgeLog().Write(n, L"%lsFilter=\"%ls\" %ls: its frames pass through", kFilterFaultMarkW,
+                          filterText(filter_->definition.name).c_str(), refusalText(refusal));
+    refusal_ = refusal;
+    if (refused()) paramFlags_ = kWritesSeparateOutput;
     return returned;
 }
 
@@ -242,10 +242,12 @@ int FilterInstance::callConfigProc(void* owner, int n) {
     const FilterDefinition& def = definition();
     activation_.filter = const_cast<FilterDefinition*>(&def);
     activation_.ifp = vdubFilterPreview();
+    activation_.ifp2 = activation_.ifp;
     int r = 1;
     if (def.configProc)
         guarded(n, [&] { r = def.configProc(&activation_, filterFunctions(), owner); }, L"VDF-Dialog-E:Filter=%ls",
                 filter_->descriptorPath.c_str());
+    activation_.ifp2 = nullptr;
     return r;
 }
 
@@ -254,9 +256,13 @@ bool FilterInstance::run(int n) {
     if (!def.runProc) return true;
     const int32_t f = stateInfo_.lCurrentSourceFrame;
     int r = 0;
-    if (!guarded(n, [&] { r = def.runProc(&activation_, filterFunctions()); }, L"VDF-RunProc-E:F=%d - W=%d", f,
-                 srcBitmap_.w))
-        return false;
+    activation_.mSourceFrameCount = 1;
+    activation_.mpSourceFrames = sourceFrames_;
+    const bool returned = guarded(n, [&] { r = def.runProc(&activation_, filterFunctions()); },
+                                  L"VDF-RunProc-E:F=%d - W=%d", f, srcBitmap_.w);
+    activation_.mSourceFrameCount = 0;
+    activation_.mpSourceFrames = nullptr;
+    if (!returned) return false;
     bridgeLog().Write(n, L"VDF-RunProc-E:F=%d - W=%d - R=%d ", f, srcBitmap_.w, r);
     return true;
 }

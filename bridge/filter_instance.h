@@ -27,11 +27,14 @@
 // and counts as returned; without a startProc the filter is never started.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bridge/effects_policy.h"
 #include "bridge/effects_transfer.h"
 #include "bridge/filter_format.h"
+#include "bridge/filter_frame_fields.h"
+#include "bridge/module_call.h"
 #include "bridge/module_registry.h"
 #include "bridge/module_state.h"
 #include "bridge/vdub_host.h"
@@ -117,10 +120,14 @@ public:
             readParams();
             paramsRead_ = d.highRes ? ParamsRead::HighRes : ParamsRead::LowRes;
         }
-        return startIfDue(d.doStart, n);
+        return startIfDue(d.doStart, n) && !refused();
     }
     // runProc (when the filter has one); its result is logged. False when it did not return.
     bool run(int n);
+    // paramProc asked for what the editor's frames cannot give (filter_frame_fields.h): the frames
+    // pass through until a later paramProc asks for what they can.
+    bool refused() const { return refusal_ != FilterRefusal::None; }
+    FilterRefusal refusal() const { return refusal_; }
 
     // ---- what the frame pipeline reads back
     bool writesSeparateOutput() const { return (paramFlags_ & kWritesSeparateOutput) != 0; }
@@ -135,6 +142,17 @@ public:
     // ---- the filter's data
     uint8_t* data() const { return data_.get(); }
     int32_t dataSize() const { return dataSize_; }
+
+    // ---- the filter's settings in its own persistent form (filter_settings.cpp)
+    // The filter writes its settings as a script call (fssProc) and names functions to restore them.
+    bool savesSettingsAsScript() const;
+    // The call that restores the filter's current settings; false when the filter writes none.
+    bool saveSettings(std::string& text, int n);
+    // Calls the function that `text` names with its arguments, unless these are the settings the
+    // filter has since it last saved or restored them. A call that does not parse, names no function
+    // of the filter or whose arguments do not fit is refused on one fault line, and the filter keeps
+    // its settings. False when refused or the function did not return.
+    bool restoreSettings(const std::string& text, int n);
 
     // paramProc before the parameter set is built (flags logged by the caller).
     bool callParamProc(int n);
@@ -154,6 +172,13 @@ private:
     bool guarded(int n, F&& body, const wchar_t* faultLine, Args... args);
     void fillBitmaps(const FrameImages& f, int n);
     bool turnSourceIfAsked(const FrameImages& f);
+    void pointAtTurnedSource();
+    void rebindFrame(int n);
+    void describePixmaps();
+    void copySourceLayoutToDestination();
+    // Filters built for version 12 of the interface or later describe their destination in
+    // paramProc, from the source they are shown: they get paramProc before every start.
+    bool paramBeforeStart() const { return filter_->moduleVersion >= 12; }
 
     const VDubModuleInstance* filter_;
     ModuleState* module_;  // what the filter's module learns while its filters run
@@ -165,10 +190,17 @@ private:
     int32_t users_ = 0;
     PipelineEvents events_;
     uint32_t paramFlags_ = 0;  // from paramProc; kWritesSeparateOutput and others the bridge ignores
+    FilterRefusal refusal_ = FilterRefusal::None;
+    std::string settingsText_;  // the saved call the filter's settings are, as far as known
 
     FilterStateInfo stateInfo_{};
     VDubBitmap srcBitmap_;
     VDubBitmap dstBitmap_;
+    VDPixmap srcPixmap_{}, dstPixmap_{};
+    VDPixmapLayout srcLayout_{}, dstLayout_{};
+    StreamTiming timing_;
+    VFBitmap* sourceFrames_[1] = {};  // the frames of a run: the source alone
+    VFBitmap* outputFrames_[1] = {};
     FilterActivation activation_{};
     std::unique_ptr<uint8_t[]> data_;  // filter_data: inst_data_size bytes
     int32_t dataSize_ = 0;
@@ -186,7 +218,24 @@ struct FilterTransition {
     FilterProc calls[3];
     int count;
 };
-FilterTransition transitionFor(FilterStage stage, FilterEvent event);
+// `paramBeforeStart`: the filter gets paramProc before each start (paramBeforeStart()).
+FilterTransition transitionFor(FilterStage stage, FilterEvent event, bool paramBeforeStart = false);
 // The stage after `proc` in `stage`, as it returned or not (a start without a startProc leaves the
 // filter unstarted).
 FilterStage stageAfter(FilterStage stage, FilterProc proc, bool returned, const FilterDefinition& def);
+
+// Calls one of the filter's procedures through the guard (module_call.h). When it does not return
+// (it faulted, threw, or refused through Except), its error line ("**** ERROR **** " + the
+// formatted `faultLine`, the filter's name and its message) is logged the first time in a sequence
+// only, so that a filter that faults on every frame writes one line. True when the procedure
+// returned.
+template <class F, class... Args>
+bool FilterInstance::guarded(int n, F&& body, const wchar_t* faultLine, Args... args) {
+    GuardOutcome outcome;
+    if (callModule(*filter_, outcome, std::forward<F>(body))) return true;
+    if (!faultReported_) {
+        faultReported_ = true;
+        logFilterFault(n, outcome, filter_->definition.name.c_str(), faultLine, args...);
+    }
+    return false;
+}

@@ -43,6 +43,47 @@ void FilterInstance::fillBitmaps(const FrameImages& f, int n) {
     activation_.y1 = 0;
     activation_.x2 = uint32_t(f.sourceShape.width);
     activation_.y2 = uint32_t(f.sourceShape.height);
+    describePixmaps();
+}
+
+// The pixmaps and layouts follow the bitmaps wherever these point.
+void FilterInstance::describePixmaps() {
+    describePixmap(srcBitmap_, srcPixmap_, srcLayout_);
+    describePixmap(dstBitmap_, dstPixmap_, dstLayout_);
+}
+
+// Before paramProc the destination is the source's copy, its memory still unknown to the filter:
+// the filter changes what it makes otherwise.
+void FilterInstance::copySourceLayoutToDestination() {
+    VFBitmap& d = dstBitmap_;
+    const VFBitmap& s = srcBitmap_;
+    d.depth = s.depth;
+    d.w = s.w;
+    d.h = s.h;
+    d.pitch = s.pitch;
+    d.modulo = s.modulo;
+    d.size = s.size;
+    d.offset = s.offset;
+    d.mFrameRateHi = s.mFrameRateHi;
+    d.mFrameRateLo = s.mFrameRateLo;
+    d.mFrameCount = s.mFrameCount;
+    d.mAspectRatioHi = s.mAspectRatioHi;
+    d.mAspectRatioLo = s.mAspectRatioLo;
+}
+
+// After a paramProc between the frame's description and its run, the bitmaps describe the frame's
+// buffers again, for the buffer mode the filter now asks for, with the frame's fields.
+void FilterInstance::rebindFrame(int n) {
+    fillBitmaps(frame_, n);
+    describeFrameFields(srcBitmap_, timing_, stateInfo_.lCurrentSourceFrame);
+    describeFrameFields(dstBitmap_, timing_, stateInfo_.lCurrentFrame);
+    if (sourceTurned_) pointAtTurnedSource();
+}
+
+void FilterInstance::pointAtTurnedSource() {
+    srcBitmap_.data = turnedSource_.data();
+    if (!writesSeparateOutput()) dstBitmap_.data = turnedSource_.data();
+    describePixmaps();
 }
 
 // Filters of this interface read a picture bottom line first. A descriptor with BottomLineFirst
@@ -59,8 +100,7 @@ bool FilterInstance::turnSourceIfAsked(const FrameImages& f) {
     turnRows(static_cast<const uint8_t*>(f.sourceShape.buffer), f.sourceShape.pitch, turnedSource_.data(),
              f.sourceShape.pitch, f.sourceShape.width * 4, f.sourceShape.height);
     sourceTurned_ = true;
-    srcBitmap_.data = turnedSource_.data();
-    if (!writesSeparateOutput()) dstBitmap_.data = turnedSource_.data();
+    pointAtTurnedSource();
     return true;
 }
 
@@ -74,9 +114,19 @@ void FilterInstance::describeFrame(const FrameDecision& d, const FrameImages& f,
     FilterStateInfo& si = stateInfo_;
     si.lCurrentFrame = si.lCurrentSourceFrame = frame;
     HostTime elapsed;
-    if (set) elapsed = HostTime::from(set->GetCurrentTime()).minus(HostTime::from(set->GetStartTime()));
+    timing_ = StreamTiming{};
+    if (set) {
+        const HostTime now = HostTime::from(set->GetCurrentTime());
+        elapsed = now.minus(HostTime::from(set->GetStartTime()));
+        timing_ = streamTiming(now.ticksPerSecond, now.ticksPerFrame, HostTime::from(set->GetDuration()).ticks);
+    }
     si.lSourceFrameMS = si.lDestFrameMS = elapsed.frameTime();
     si.lMicrosecsPerFrame = si.lMicrosecsPerSrcFrame = elapsed.frameDurationMicros();
+    // The editor's small previews are not saved; its full frames may be.
+    si.flags = d.highRes ? 0 : FilterStateInfo::kStatePreview;
+    si.mOutputFrame = frame;
     activation_.pfsi = &si;
+    describeFrameFields(srcBitmap_, timing_, frame);
+    describeFrameFields(dstBitmap_, timing_, frame);
     bridgeLog().Write(n, L"Process: %d - %d", si.lCurrentSourceFrame, srcBitmap_.w);
 }

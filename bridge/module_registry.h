@@ -12,8 +12,8 @@
 #include "bridge/vdub_filter_interface.h"
 #include "foundation/guid.h"
 
-// One filter definition of a module (88 bytes in 32-bit modules, 176 in 64-bit ones) with owned
-// copies of its name and description.
+// One filter definition of a module, at the full length of the newest record this host knows (what
+// the module gave, the rest zero), with owned copies of its name and description.
 struct FilterDefinitionCopy {
     FilterDefinition def{};
     std::string name;
@@ -37,6 +37,7 @@ struct VDubModuleInstance {
     // bridge's own filters says so, or the descriptor with General WritesSourceAlpha), so the
     // write-back has no alpha to carry.
     bool writesSourceAlpha = false;
+    int32_t moduleVersion = 0;       // the interface version the module was built for, as it said
     int32_t compatibleVersion = 0;   // the oldest interface version the module works with, as it said
     std::wstring descriptorProblem;  // why the descriptor could not be read; empty when it was, or is absent
     FxGuid effectGuid{};

@@ -58,6 +58,10 @@ using FilterStringProc = void(VDCALL*)(const FilterActivation* fa, const FilterF
 using FilterStartProc = int(VDCALL*)(FilterActivation* fa, const FilterFunctions* ff);
 using FilterEndProc = int(VDCALL*)(FilterActivation* fa, const FilterFunctions* ff);
 using FilterScriptStrProc = bool(VDCALL*)(FilterActivation* fa, const FilterFunctions* ff, char* buf, int buflen);
+using FilterStringProc2 = void(VDCALL*)(const FilterActivation* fa, const FilterFunctions* ff, char* buf, int maxlen);
+using FilterCopyProc = void(VDCALL*)(FilterActivation* fa, const FilterFunctions* ff, void* newData);
+using FilterCopyProc2 = void(VDCALL*)(FilterActivation* fa, const FilterFunctions* ff, void* newData,
+                                      FilterActivation* newFa, const FilterFunctions* newFf);
 using FilterAnyProc = void(VDCALL*)();
 
 // Module entry points, exported undecorated.
@@ -65,12 +69,41 @@ using FilterModuleInitProc = int(VDCALL*)(FilterModule* fm, const FilterFunction
 using FilterModuleDeinitProc = void(VDCALL*)(FilterModule* fm, const FilterFunctions* ff);
 
 // ---------------------------------------------------------------------------------------------
-// Scripting (declared by filters, never read by this host).
-struct ScriptValue {  // 16 bytes in 32-bit modules (the integer at byte 8), 24 in 64-bit (at byte 16)
+// Scripting: a filter names the functions that restore its settings (its script object) and writes
+// the call that restores its current settings (fssProc), such as `Config(128, 0)`.
+enum ScriptValueType : int32_t {
+    kScriptVoid = 0,
+    kScriptInt = 1,
+    kScriptString = 3,
+    kScriptInt64 = 9,
+    kScriptDouble = 10,
+};
+// One argument: 16 bytes in 32-bit modules (the value at byte 8), 24 in 64-bit (at byte 16).
+struct ScriptValue {
     int32_t type;
     void* thisPtr;
-    int32_t i;
-    int32_t pad;
+    union {
+        int32_t i;
+        char** s;  // points to a pointer to the text, which stays the host's
+        int64_t l;
+        double d;
+    };
+};
+// The interpreter a script function is called with: seven slots, of which filters call two
+// (ScriptError ends the function with an error; AllocTempString gives a text buffer that lives
+// until the call returns).
+class IScriptInterpreter {
+public:
+    virtual void reserved0() = 0;
+    virtual void reserved1() = 0;
+    virtual void reserved2() = 0;
+    virtual void ScriptError(int error) = 0;
+    virtual void reserved4() = 0;
+    virtual char** AllocTempString(long length) = 0;
+    virtual void reserved6() = 0;
+
+protected:
+    ~IScriptInterpreter() = default;
 };
 using ScriptFunctionPtr = void(VDCALL*)(void* isi, void* lpVoid, ScriptValue* argv, int argc);
 struct ScriptFunctionDef {
@@ -112,11 +145,27 @@ struct FilterDefinition {
     FilterEndProc endProc;
     ScriptObject* script_obj;
     FilterScriptStrProc fssProc;
-    FilterAnyProc stringProc2;
+    FilterStringProc2 stringProc2;
     FilterAnyProc serializeProc;
     FilterAnyProc deserializeProc;
-    FilterAnyProc copyProc;
+    FilterCopyProc copyProc;
+    // Fields of later versions, which filters of version 8 leave out of their definitions (the
+    // host keeps them zero for such a filter).
+    // version 12
+    FilterAnyProc prefetchProc = nullptr;
+    // version 14
+    FilterCopyProc2 copyProc2 = nullptr;
+    FilterAnyProc prefetchProc2 = nullptr;
+    FilterAnyProc eventProc = nullptr;
+    // later versions: kept zero by this host, which reads none of them
+    FilterAnyProc accelRunProc = nullptr;
+    int32_t sourceCountLowMinus1 = 0;
+    int32_t sourceCountHighMinus1 = 0;
+    FilterAnyProc staticAboutProc = nullptr;
+    FilterAnyProc staticConfigureProc = nullptr;
+    void* fm = nullptr;
 };
+
 
 struct FilterStateInfo {
     int32_t lCurrentFrame;
@@ -125,7 +174,43 @@ struct FilterStateInfo {
     int32_t lMicrosecsPerSrcFrame;
     int32_t lSourceFrameMS;
     int32_t lDestFrameMS;
+    int32_t flags;         // version 10: kStatePreview, kStateRealTime
+    int32_t mOutputFrame;  // version 13
+    enum { kStatePreview = 0x1, kStateRealTime = 0x2 };
 };
+
+// A picture's memory as a pixmap (version 12): `data` is the top row and `pitch` leads to the row
+// below. A layout has the same shape with `data` an offset from the buffer's start.
+struct VDPixmap {
+    void* data;
+    Pixel32* palette;
+    int32_t w;
+    int32_t h;
+    PixOffset pitch;
+    int32_t format;
+    void* data2;
+    PixOffset pitch2;
+    void* data3;
+    PixOffset pitch3;
+    void* data4;
+    PixOffset pitch4;
+};
+struct VDPixmapLayout {
+    PixOffset data;
+    Pixel32* palette;
+    int32_t w;
+    int32_t h;
+    PixOffset pitch;
+    int32_t format;
+    PixOffset data2;
+    PixOffset pitch2;
+    PixOffset data3;
+    PixOffset pitch3;
+    PixOffset data4;
+    PixOffset pitch4;
+};
+// The one pixmap format this host offers: 32-bit pixels, bytes blue, green, red, unused.
+inline constexpr int32_t kPixFormatXRGB8888 = 8;
 
 struct FilterVTbls {
     void* pvtblVBitmap;
@@ -184,6 +269,18 @@ public:
     enum { NEEDS_HDC = 0x1 };
     uint32_t dwFlags = 0;
     void* hdc = nullptr;
+    // version 12
+    uint32_t mFrameRateHi = 0, mFrameRateLo = 0;
+    int64_t mFrameCount = 0;
+    VDPixmapLayout* mpPixmapLayout = nullptr;
+    const VDPixmap* mpPixmap = nullptr;
+    // version 14
+    uint32_t mAspectRatioHi = 0, mAspectRatioLo = 0;
+    int64_t mFrameNumber = 0;
+    int64_t mFrameTimestampStart = 0, mFrameTimestampEnd = 0;
+    int64_t mCookie = 0;
+    // version 15: kept zero
+    uint32_t mVDXAHandle = 0, mBorderWidth = 0, mBorderHeight = 0;
 
 protected:
     VFBitmap() = default;
@@ -208,6 +305,7 @@ public:
     virtual void Close() = 0;
     virtual bool SampleCurrentFrame() = 0;
     virtual long SampleFrames() = 0;
+    virtual bool IsPreviewDisplayed() = 0;  // version 11
 
 protected:
     ~IFilterPreview() = default;
@@ -223,6 +321,16 @@ struct FilterActivation {
     uint32_t x1, y1, x2, y2;
     FilterStateInfo* pfsi;
     IFilterPreview* ifp;
+    IFilterPreview* ifp2;  // version 11: the preview again, during the dialog
+    // version 14
+    uint32_t mSourceFrameCount;
+    VFBitmap* const* mpSourceFrames;
+    VFBitmap* const* mpOutputFrames;
+    // later versions: kept zero
+    void* mpVDXA;
+    uint32_t mSourceStreamCount;
+    void* mpSourceStreams;
+    void* fma;
 };
 
 // The host's callback table, handed to every module entry point and filter procedure.
@@ -238,9 +346,21 @@ struct FilterFunctions {
     long(VDCALL* getHostVersionInfo)(char* buf, int len);
 };
 
-// Version numbers a host passes to the module entry point.
+// The interface versions a filter of this project is written for and the oldest host it needs:
+// what its entry point writes back.
 inline constexpr int kVDFilterVersion = 8;
 inline constexpr int kVDFilterCompatibleVersion = 4;
+// The versions the host speaks: it passes the newest and the oldest to the module entry point and
+// refuses a module that needs a newer one.
+inline constexpr int kVDHostVersion = 14;
+inline constexpr int kVDHostCompatibleVersion = 4;
+// The bits of paramProc's result. All bits set: the filter refuses the offered format.
+inline constexpr uint32_t kFilterParamSwapBuffers = 0x1;
+inline constexpr uint32_t kFilterParamNeedsLast = 0x2;
+inline constexpr uint32_t kFilterParamSupportsAltFormats = 0x4;
+inline constexpr uint32_t kFilterParamAlignScanlines = 0x8;
+inline constexpr uint32_t kFilterParamNotSupported = 0xFFFFFFFFu;
+inline uint32_t filterLagOf(uint32_t flags) { return flags >> 16; }
 
 // ---------------------------------------------------------------------------------------------
 // The binary contract, for both word sizes. A derived record starts right after its base (the
@@ -251,7 +371,8 @@ inline constexpr int kVDFilterCompatibleVersion = 4;
 #endif
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(FilterModule) == 20);
-static_assert(sizeof(FilterDefinition) == 88, "a filter definition is 88 bytes");
+static_assert(sizeof(FilterDefinition) == 128, "a filter definition is 128 bytes, 104 of them up to version 14");
+static_assert(offsetof(FilterDefinition, prefetchProc) == 88 && offsetof(FilterDefinition, eventProc) == 100);
 static_assert(offsetof(FilterDefinition, inst_data_size) == 28);
 static_assert(offsetof(FilterDefinition, initProc) == 32);
 static_assert(offsetof(FilterDefinition, configProc) == 48);
@@ -259,22 +380,30 @@ static_assert(offsetof(FilterDefinition, startProc) == 56);
 static_assert(offsetof(FilterDefinition, script_obj) == 64);
 static_assert(offsetof(FilterDefinition, fssProc) == 68);
 static_assert(offsetof(FilterDefinition, copyProc) == 84);
-static_assert(sizeof(FilterActivation) == 48);
+static_assert(sizeof(FilterActivation) == 80);
 static_assert(offsetof(FilterActivation, x1) == 24);
 static_assert(offsetof(FilterActivation, pfsi) == 40);
 static_assert(offsetof(FilterActivation, ifp) == 44);
-static_assert(sizeof(FilterStateInfo) == 24);
+static_assert(offsetof(FilterActivation, mSourceFrameCount) == 52 && offsetof(FilterActivation, mpOutputFrames) == 60);
+static_assert(sizeof(VDPixmap) == 48 && offsetof(VDPixmap, pitch) == 16 && offsetof(VDPixmap, format) == 20);
+static_assert(sizeof(VDPixmapLayout) == 48);
 static_assert(sizeof(FilterFunctions) == 36);
-static_assert(sizeof(ScriptValue) == 16 && offsetof(ScriptValue, i) == 8);
+static_assert(sizeof(FilterStateInfo) == 32);
+static_assert(sizeof(ScriptValue) == 16 && offsetof(ScriptValue, i) == 8 && offsetof(ScriptValue, d) == 8);
 static_assert(sizeof(ScriptFunctionDef) == 12);
 static_assert(sizeof(ScriptObject) == 12);
 static_assert(sizeof(VBitmap) == 40, "virtual-table pointer and nine 32-bit fields");
 static_assert(offsetof(VBitmap, data) == 4 && offsetof(VBitmap, depth) == 12 && offsetof(VBitmap, w) == 16);
 static_assert(offsetof(VBitmap, pitch) == 24 && offsetof(VBitmap, size) == 32 && offsetof(VBitmap, offset) == 36);
-static_assert(sizeof(VFBitmap) == 48 && offsetof(VFBitmap, dwFlags) == 40 && offsetof(VFBitmap, hdc) == 44);
+static_assert(offsetof(VFBitmap, dwFlags) == 40 && offsetof(VFBitmap, hdc) == 44);
+static_assert(offsetof(VFBitmap, mFrameRateHi) == 48 && offsetof(VFBitmap, mFrameCount) == 56);
+static_assert(offsetof(VFBitmap, mpPixmapLayout) == 64 && offsetof(VFBitmap, mpPixmap) == 68);
+static_assert(offsetof(VFBitmap, mFrameNumber) == 80 && offsetof(VFBitmap, mCookie) == 104);
+static_assert(sizeof(VFBitmap) == 128);
 #else
 static_assert(sizeof(FilterModule) == 40);
-static_assert(sizeof(FilterDefinition) == 176, "a filter definition is 176 bytes in 64-bit modules");
+static_assert(sizeof(FilterDefinition) == 248, "a filter definition is 248 bytes in 64-bit modules, 208 up to version 14");
+static_assert(offsetof(FilterDefinition, prefetchProc) == 176 && offsetof(FilterDefinition, eventProc) == 200);
 static_assert(offsetof(FilterDefinition, inst_data_size) == 56);
 static_assert(offsetof(FilterDefinition, initProc) == 64);
 static_assert(offsetof(FilterDefinition, configProc) == 96);
@@ -282,19 +411,26 @@ static_assert(offsetof(FilterDefinition, startProc) == 112);
 static_assert(offsetof(FilterDefinition, script_obj) == 128);
 static_assert(offsetof(FilterDefinition, fssProc) == 136);
 static_assert(offsetof(FilterDefinition, copyProc) == 168);
-static_assert(sizeof(FilterActivation) == 80);
+static_assert(sizeof(FilterActivation) == 144);
 static_assert(offsetof(FilterActivation, x1) == 48);
 static_assert(offsetof(FilterActivation, pfsi) == 64);
 static_assert(offsetof(FilterActivation, ifp) == 72);
-static_assert(sizeof(FilterStateInfo) == 24);
+static_assert(offsetof(FilterActivation, mSourceFrameCount) == 88 && offsetof(FilterActivation, mpOutputFrames) == 104);
+static_assert(sizeof(VDPixmap) == 88 && offsetof(VDPixmap, pitch) == 24 && offsetof(VDPixmap, format) == 32);
+static_assert(sizeof(VDPixmapLayout) == 88);
 static_assert(sizeof(FilterFunctions) == 72);
-static_assert(sizeof(ScriptValue) == 24 && offsetof(ScriptValue, i) == 16);
+static_assert(sizeof(FilterStateInfo) == 32);
+static_assert(sizeof(ScriptValue) == 24 && offsetof(ScriptValue, i) == 16 && offsetof(ScriptValue, d) == 16);
 static_assert(sizeof(ScriptFunctionDef) == 24);
 static_assert(sizeof(ScriptObject) == 24);
 static_assert(sizeof(VBitmap) == 72, "table pointer, two pointers, three 32-bit fields, four pointer-sized fields");
 static_assert(offsetof(VBitmap, data) == 8 && offsetof(VBitmap, depth) == 24 && offsetof(VBitmap, w) == 28);
 static_assert(offsetof(VBitmap, pitch) == 40 && offsetof(VBitmap, size) == 56 && offsetof(VBitmap, offset) == 64);
-static_assert(sizeof(VFBitmap) == 88 && offsetof(VFBitmap, dwFlags) == 72 && offsetof(VFBitmap, hdc) == 80);
+static_assert(offsetof(VFBitmap, dwFlags) == 72 && offsetof(VFBitmap, hdc) == 80);
+static_assert(offsetof(VFBitmap, mFrameRateHi) == 88 && offsetof(VFBitmap, mFrameCount) == 96);
+static_assert(offsetof(VFBitmap, mpPixmapLayout) == 104 && offsetof(VFBitmap, mpPixmap) == 112);
+static_assert(offsetof(VFBitmap, mFrameNumber) == 128 && offsetof(VFBitmap, mCookie) == 152);
+static_assert(sizeof(VFBitmap) == 176);
 #endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop

@@ -16,11 +16,11 @@ uint32_t gEnabledFeatures = 0;
 
 // Copies a module's definition (at most its stated length) and its texts into `copy`.
 void storeDefinition(FilterDefinitionCopy& copy, const FilterDefinition* fd, int fd_len) {
-    std::memset(&copy.def, 0, sizeof copy.def);
+    copy.def = FilterDefinition{};
     copy.name.clear();
     copy.desc.clear();
     if (fd == nullptr || fd_len <= 0) return;
-    std::memcpy(&copy.def, fd, std::min<size_t>(size_t(fd_len), sizeof copy.def));
+    std::memcpy(static_cast<void*>(&copy.def), fd, std::min<size_t>(size_t(fd_len), sizeof copy.def));
     // The stored definition points to the owned texts, which live as long as the record.
     if (copy.def.name != nullptr) {
         copy.name = copy.def.name;

@@ -113,6 +113,7 @@ public:
     void Close() override;
     bool SampleCurrentFrame() override;
     long SampleFrames() override;
+    bool IsPreviewDisplayed() override;
 
     bool shown() const { return previewWindow_ != nullptr; }
 

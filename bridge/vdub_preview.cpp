@@ -73,6 +73,8 @@ long FilterPreview::SampleFrames() {
     return 0;
 }
 
+bool FilterPreview::IsPreviewDisplayed() { return shown(); }
+
 FilterPreview* vdubFilterPreview() {
     static FilterPreview preview;
     return &preview;

@@ -7,6 +7,9 @@ inline constexpr const char* kDiagnosticLogVariable = "KORVEX_LOG";
 inline constexpr const wchar_t* kDiagnosticLogVariableW = L"KORVEX_LOG";
 inline constexpr const char* kFilterFaultMark = "**** ERROR **** ";
 inline constexpr const wchar_t* kFilterFaultMarkW = L"**** ERROR **** ";
+// The words of the fault line for settings from a project that a filter cannot take back.
+inline constexpr const char* kSettingsRefusedWords = "saved settings refused";
+inline constexpr const wchar_t* kSettingsRefusedWordsW = L"saved settings refused";
 // Lines about what the plug-in was given to host, for the person who installed it; fxhost list and
 // validate show them. A note is worth knowing and changes nothing (a module that asks for a newer
 // version of the filter interface). A descriptor error says that an installed descriptor does not

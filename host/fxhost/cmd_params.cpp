@@ -1,17 +1,30 @@
 // fxhost params PLUGIN EFFECT [--json]: the parameters an effect creates, with values and ranges.
 #include <cstdio>
 
+#include <cstring>
+
+#include "foundation/script_block.h"
 #include "host/fxhost/fxhost.h"
 #include "host/utf8.h"
 
 namespace {
+
+// The script call a block keeps, when it is one; empty otherwise.
+std::string scriptText(const std::vector<uint8_t>& bytes) {
+    const size_t mark = sizeof kScriptBlockMark - 1;
+    if (bytes.size() <= mark || std::memcmp(bytes.data(), kScriptBlockMark, mark) != 0) return {};
+    std::string text;
+    for (size_t i = mark; i < bytes.size() && bytes[i] != 0; ++i) text += char(bytes[i]);
+    return text;
+}
 
 std::string valueText(const HostParameter& p, const HostValue& v, bool json) {
     switch (p.kind) {
         case kFxParamBool: return v.integer ? "true" : "false";
         case kFxParamDouble: return formatNumber(v.real);
         case kFxParamOpaque: {
-            if (!json) return std::to_string(v.bytes.size()) + " bytes";
+            const std::string script = scriptText(v.bytes);
+            if (!json) return std::to_string(v.bytes.size()) + " bytes" + (script.empty() ? "" : ", script " + script);
             std::string hex = "\"";
             static const char digits[] = "0123456789abcdef";
             for (uint8_t b : v.bytes) {
@@ -40,7 +53,12 @@ std::string extraText(const HostParameter& p, bool json) {
         case kFxParamDouble: return rangeText(p.doubleRange, json);
         case kFxParamEnum:
             return json ? ", \"entries\": " + std::to_string(p.entryCount) : std::to_string(p.entryCount) + " entries";
-        case kFxParamOpaque: return json ? ", \"size\": " + std::to_string(p.current->bytes.size()) : "";
+        case kFxParamOpaque: {
+            if (!json) return "";
+            const std::string script = scriptText(p.current->bytes);
+            return ", \"size\": " + std::to_string(p.current->bytes.size()) +
+                   (script.empty() ? "" : ", \"script\": " + jsonString(script));
+        }
         default: return "";
     }
 }

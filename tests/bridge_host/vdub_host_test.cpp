@@ -27,11 +27,14 @@ struct AddFilterFixture : testing::Test {
         def.desc = "First filter";
         def.inst_data_size = 84;
         def.initProc = someInit;
-        // Every field after the 72nd byte set, so a short copy shows.
-        def.stringProc2 = reinterpret_cast<FilterAnyProc>(0x1111);
+        // Procedure fields from the 72nd byte on set, so a short copy shows: those of version 8, the
+        // last of version 14 and the first of a later version.
+        def.stringProc2 = reinterpret_cast<FilterStringProc2>(0x1111);
         def.serializeProc = reinterpret_cast<FilterAnyProc>(0x2222);
         def.deserializeProc = reinterpret_cast<FilterAnyProc>(0x3333);
-        def.copyProc = reinterpret_cast<FilterAnyProc>(0x4444);
+        def.copyProc = reinterpret_cast<FilterCopyProc>(0x4444);
+        def.eventProc = reinterpret_cast<FilterAnyProc>(0x5555);
+        def.accelRunProc = reinterpret_cast<FilterAnyProc>(0x6666);
     }
     FilterDefinition* add(FilterDefinition* d, int length) {
         return filterFunctions()->addFilter(&record.filterModule, d, length);
@@ -53,23 +56,25 @@ TEST_F(AddFilterFixture, StoresAnOwnedCopyAndReturnsIt) {
 }
 
 TEST_F(AddFilterFixture, LengthIsClampedToTheDefinition) {
-    // In the 32-bit build these lengths are 72, 76, 88 and 200 bytes.
+    // In the 32-bit build these lengths are 72, 76, 104 (version 14), 128 and 240 bytes.
     const int full = int(sizeof(FilterDefinition));
     struct {
         int length;
-        size_t nonNullTail;  // how many of the last four procedure fields survive
+        size_t nonNullTail;  // how many of the six procedure fields above survive
     } const cases[] = {{int(offsetof(FilterDefinition, stringProc2)), 0},
                        {int(offsetof(FilterDefinition, serializeProc)), 1},
-                       {full, 4},
-                       {full + 112, 4}};
+                       {int(offsetof(FilterDefinition, accelRunProc)), 5},
+                       {full, 6},
+                       {full + 112, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         std::vector<uint8_t> longer(size_t(std::max(c.length, full)), 0xAB);  // a longer definition
         std::memcpy(longer.data(), &def, sizeof def);
         const FilterDefinition& s = *add(reinterpret_cast<FilterDefinition*>(longer.data()), c.length);
-        const void* tail[] = {reinterpret_cast<void*>(s.stringProc2), reinterpret_cast<void*>(s.serializeProc),
-                              reinterpret_cast<void*>(s.deserializeProc), reinterpret_cast<void*>(s.copyProc)};
-        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(tail[i] != nullptr, i < c.nonNullTail) << i;
+        const void* tail[] = {reinterpret_cast<void*>(s.stringProc2),     reinterpret_cast<void*>(s.serializeProc),
+                              reinterpret_cast<void*>(s.deserializeProc), reinterpret_cast<void*>(s.copyProc),
+                              reinterpret_cast<void*>(s.eventProc),       reinterpret_cast<void*>(s.accelRunProc)};
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(tail[i] != nullptr, i < c.nonNullTail) << i;
         EXPECT_EQ(s.initProc, someInit);
         EXPECT_STREQ(s.name, "First");
     }

@@ -15,6 +15,8 @@
 //                 reads it) and draws a red line at the bottom: its result depends on where a line is.
 //   newer         "Habit newer": built for a newer interface (version 14, asks for 12), works here:
 //                 inverted colour.
+//   future        "Habit future": built for an interface newer than the host's (version 20, asks
+//                 for 15): refused when the module is loaded, never offered.
 // Every filter writes alpha 0; the bridge carries the source's alpha over.
 #include <windows.h>
 
@@ -29,6 +31,7 @@
 #define HABIT_refuse_run 4
 #define HABIT_position 5
 #define HABIT_newer 6
+#define HABIT_future 7
 #define HABIT_PASTE(k) HABIT_##k
 #define HABIT_OF(k) HABIT_PASTE(k)
 #define HABIT_IS(k) (HABIT_OF(HABIT_KIND) == HABIT_##k)
@@ -161,12 +164,13 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
 FilterDefinition gDefinitions[] = {definition("Habit shift", "Moves the picture one line up.", 4, runProc)};
 #endif
 
-#if HABIT_IS(newer)
+#if HABIT_IS(newer) || HABIT_IS(future)
 int VDCALL runProc(const FilterActivation* fa, const FilterFunctions*) {
     eachPixel(fa, inverted);
     return 0;
 }
-FilterDefinition gDefinitions[] = {definition("Habit newer", "Built for a newer interface.", 4, runProc)};
+FilterDefinition gDefinitions[] = {
+    definition(HABIT_IS(newer) ? "Habit newer" : "Habit future", "Built for a newer interface.", 4, runProc)};
 #endif
 
 }  // namespace
@@ -184,6 +188,10 @@ extern "C" __declspec(dllexport) int VDCALL
     }
     version = HABIT_IS(refuse_start) || HABIT_IS(newer) ? 14 : kVDFilterVersion;
     compatible = HABIT_IS(refuse_start) || HABIT_IS(newer) ? 12 : kVDFilterCompatibleVersion;
+#if HABIT_IS(future)
+    version = 20;
+    compatible = 15;
+#endif
     return 0;
 }
 

@@ -3,7 +3,8 @@
 # The habit modules (habit_module.cpp) beside the bridge, through fxhost as a user runs it: list,
 # render from frame 12 without a sequence, both image origins with and without BottomLineFirst, and
 # validate. The well-behaved ones are listed, render their pictures and pass every check; a module
-# built for a newer interface is noted; a damaged descriptor is reported with its file and reason;
+# built for a newer interface that asks for no more than the host's works, one that asks for more
+# is refused with a note; a damaged descriptor is reported with its file and reason;
 # each refusing one passes its frames through and is reported by name with its message.
 . "$(dirname "$0")/../host/fxhost_script.sh"
 habits=$(readlink -f "$3")
@@ -35,7 +36,7 @@ ffmpeg -nostdin -v error -f lavfi -i "testsrc=size=32x24:rate=25" -frames:v 3 -f
   fail "no clip"
 
 # --- the well-behaved: started before they run, three filters of one module, a newer module ------
-bridge good unstarted three newer position position=Upright
+bridge good unstarted three newer future position position=Upright
 printf '%s\n' '<EffectDescriptor><Property subguid="5E1F0C2A-7B3D-4E59-8A61-2C4D6E8F0A1B"><n/></Property><VDUB>' \
   '<Compatibility><General BottomLineFirst="yes"/></Compatibility></VDUB></EffectDescriptor>' >good/Upright.XML
 out=$(fx list good/Korvex.fex); echo "$out"
@@ -43,8 +44,10 @@ for name in "Habit buffered" "Habit invert" "Habit swap" "Habit grey" "Habit new
   grep -q "^[0-9]*: ${name}Korvex (V3.1.1)\$" <<<"$out" || fail "list: no \"$name\""
 done
 [ "$(grep -c '^[0-9]*: Habit shiftKorvex' <<<"$out")" = 2 ] || fail "list: the shift filter twice (habit_position, Upright)"
-grep -q '^note: newer.vdf asks for version 12 of the filter interface or later' <<<"$out" ||
-  fail "list: no note of the newer module"
+grep -q '^note: future.vdf needs version 15 of the filter interface or later; this bridge speaks versions 4 to 14: its filters are not offered$' <<<"$out" ||
+  fail "list: no note of the module for a newer interface"
+! grep -q 'Habit future' <<<"$out" || fail "list: the module for a newer interface is offered"
+! grep -q 'newer.vdf' <<<"$out" || fail "list: a note of the module that asks for version 12"
 ! grep -q '^descriptor error' <<<"$out" || fail "list: a descriptor error in the good folder"
 
 # The filter that sizes its buffer in startProc runs from frame 12 and inverts like the others.
@@ -72,7 +75,7 @@ cmp -s upright-top.bgra shift-bottom.bgra || fail "BottomLineFirst: not the bott
 
 validate good
 [ $status = 0 ] || fail "good: validate exited $status"
-grep -q '^pass  setup .*note: newer.vdf asks for version 12' <<<"$out" || fail "good: the note is not in the setup check"
+grep -q '^pass  setup .*note: future.vdf needs version 15' <<<"$out" || fail "good: the note is not in the setup check"
 [ "$(grep -c '^pass ' <<<"$out")" = 14 ] || fail "good: not every check passed"
 
 # --- refusing in startProc, beside a damaged descriptor ---------------------------------------

@@ -30,6 +30,8 @@ namespace {
 
 int VDCALL runProc(const FilterActivation*, const FilterFunctions*) { return 0; }
 void VDCALL anyProc() {}
+void VDCALL stringProc2(const FilterActivation*, const FilterFunctions*, char*, int) {}
+void VDCALL copyProc(FilterActivation*, const FilterFunctions*, void*) {}
 
 [[maybe_unused]] char description[64];
 
@@ -40,10 +42,10 @@ void VDCALL anyProc() {}
     d.maker = "Tests";
     d.inst_data_size = 24;
     d.runProc = runProc;
-    d.stringProc2 = anyProc;
+    d.stringProc2 = stringProc2;
     d.serializeProc = anyProc;
     d.deserializeProc = anyProc;
-    d.copyProc = anyProc;
+    d.copyProc = copyProc;
     return d;
 }
 

@@ -10,8 +10,8 @@ FilterDefinition* gTarget = nullptr;  // where addFilter copies to during an ent
 
 FilterDefinition* VDCALL addFilter(FilterModule*, FilterDefinition* fd, int length) {
     if (gTarget == nullptr || fd == nullptr) return nullptr;
-    std::memset(gTarget, 0, sizeof(FilterDefinition));
-    std::memcpy(gTarget, fd, length < int(sizeof(FilterDefinition)) ? size_t(length) : sizeof(FilterDefinition));
+    *gTarget = FilterDefinition{};
+    std::memcpy(static_cast<void*>(gTarget), fd, length < int(sizeof(FilterDefinition)) ? size_t(length) : sizeof(FilterDefinition));
     return gTarget;
 }
 void VDCALL removeFilter(FilterDefinition*) {}

@@ -26,4 +26,5 @@ public:
     void Close() override {}
     bool SampleCurrentFrame() override { return false; }
     long SampleFrames() override { return 0; }
+    bool IsPreviewDisplayed() override { return false; }
 };
