@@ -256,15 +256,52 @@ bool FilterInstance::run(int n) {
     if (!def.runProc) return true;
     const int32_t f = stateInfo_.lCurrentSourceFrame;
     int r = 0;
+    if (!alignRowsIfAsked()) return false;
     activation_.mSourceFrameCount = 1;
     activation_.mpSourceFrames = sourceFrames_;
     const bool returned = guarded(n, [&] { r = def.runProc(&activation_, filterFunctions()); },
                                   L"VDF-RunProc-E:F=%d - W=%d", f, srcBitmap_.w);
     activation_.mSourceFrameCount = 0;
     activation_.mpSourceFrames = nullptr;
+    giveAlignedRowsBack(returned);
     if (!returned) return false;
     bridgeLog().Write(n, L"VDF-RunProc-E:F=%d - W=%d - R=%d ", f, srcBitmap_.w, r);
     return true;
+}
+
+// A filter that asks for aligned rows gets them in padded copies where the editor's buffers do not
+// keep the promise: the source (in place, the source is also the output), and a separate output.
+bool FilterInstance::alignRowsIfAsked() {
+    if ((paramFlags_ & kFilterParamAlignScanlines) == 0) return true;
+    const bool inPlace = dstBitmap_.data == srcBitmap_.data;
+    if (!rowsAligned(srcBitmap_) && !alignedSource_.take(srcBitmap_, true)) return false;
+    if (inPlace) {
+        dstBitmap_.data = srcBitmap_.data;
+        dstBitmap_.pitch = srcBitmap_.pitch;
+        dstBitmap_.modulo = srcBitmap_.modulo;
+        dstBitmap_.size = srcBitmap_.size;
+    } else if (!rowsAligned(dstBitmap_) && !alignedDestination_.take(dstBitmap_, false)) {
+        alignedSource_.giveBack(srcBitmap_, false);
+        return false;
+    }
+    describePixmaps();
+    return true;
+}
+
+// After the run: what the filter wrote back into the editor's buffers (when it returned), and the
+// bitmaps over them again.
+void FilterInstance::giveAlignedRowsBack(bool returned) {
+    if (!alignedSource_.holding() && !alignedDestination_.holding()) return;
+    const bool inPlace = dstBitmap_.data == srcBitmap_.data;
+    alignedDestination_.giveBack(dstBitmap_, returned);
+    alignedSource_.giveBack(srcBitmap_, returned && inPlace);
+    if (inPlace) {
+        dstBitmap_.data = srcBitmap_.data;
+        dstBitmap_.pitch = srcBitmap_.pitch;
+        dstBitmap_.modulo = srcBitmap_.modulo;
+        dstBitmap_.size = srcBitmap_.size;
+    }
+    describePixmaps();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/aligned_rows.h"
 #include "bridge/effects_policy.h"
 #include "bridge/effects_transfer.h"
 #include "bridge/filter_format.h"
@@ -176,6 +177,8 @@ private:
     void rebindFrame(int n);
     void describePixmaps();
     void copySourceLayoutToDestination();
+    bool alignRowsIfAsked();
+    void giveAlignedRowsBack(bool returned);
     // Filters built for version 12 of the interface or later describe their destination in
     // paramProc, from the source they are shown: they get paramProc before every start.
     bool paramBeforeStart() const { return filter_->moduleVersion >= 12; }
@@ -199,7 +202,8 @@ private:
     VDPixmap srcPixmap_{}, dstPixmap_{};
     VDPixmapLayout srcLayout_{}, dstLayout_{};
     StreamTiming timing_;
-    VFBitmap* sourceFrames_[1] = {};  // the frames of a run: the source alone
+    AlignedRows alignedSource_, alignedDestination_;  // for a run whose filter asks for aligned rows
+    VFBitmap* sourceFrames_[1] = {};                   // the frames of a run: the source alone
     VFBitmap* outputFrames_[1] = {};
     FilterActivation activation_{};
     std::unique_ptr<uint8_t[]> data_;  // filter_data: inst_data_size bytes

@@ -156,18 +156,6 @@ std::vector<uint8_t> scriptBlock(std::string_view callText) {
     return std::vector<uint8_t>(text.c_str(), text.c_str() + text.size() + 1);
 }
 
-bool isScriptBlock(const void* data, size_t size) {
-    const size_t n = sizeof kScriptBlockMark - 1;
-    return data != nullptr && size > n && std::memcmp(data, kScriptBlockMark, n) == 0;
-}
-
-std::string scriptBlockText(const void* data, size_t size) {
-    if (!isScriptBlock(data, size)) return {};
-    const char* text = static_cast<const char*>(data) + sizeof kScriptBlockMark - 1;
-    const size_t room = size - (sizeof kScriptBlockMark - 1);
-    return std::string(text, strnlen(text, room));
-}
-
 bool scriptArgRecords(const char* argKinds, const ScriptCall& call, ScriptArgRecords& records) {
     records = ScriptArgRecords{};
     if (argKinds == nullptr) return false;

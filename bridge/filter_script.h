@@ -39,10 +39,8 @@ inline constexpr size_t kScriptArgsMax = 64;
 // unescaped. False with `error` (a short reason) for anything else.
 bool parseScriptCall(std::string_view text, ScriptCall& call, std::string& error);
 
-// The block of a saved call, and the call's text in a block (empty when `data` is not such a block).
+// The block of a saved call (foundation/script_block.h reads it).
 std::vector<uint8_t> scriptBlock(std::string_view callText);
-bool isScriptBlock(const void* data, size_t size);
-std::string scriptBlockText(const void* data, size_t size);
 
 // The argument records of a call for a function whose argument list (after its result character)
 // is `argKinds`: 'i' int, 'l' 64-bit, 'd' double, 's' string, 'v' any, '.' any number more.

@@ -1,29 +1,18 @@
 // fxhost params PLUGIN EFFECT [--json]: the parameters an effect creates, with values and ranges.
 #include <cstdio>
 
-#include <cstring>
-
 #include "foundation/script_block.h"
 #include "host/fxhost/fxhost.h"
 #include "host/utf8.h"
 
 namespace {
 
-// The script call a block keeps, when it is one; empty otherwise.
-std::string scriptText(const std::vector<uint8_t>& bytes) {
-    const size_t mark = sizeof kScriptBlockMark - 1;
-    if (bytes.size() <= mark || std::memcmp(bytes.data(), kScriptBlockMark, mark) != 0) return {};
-    std::string text;
-    for (size_t i = mark; i < bytes.size() && bytes[i] != 0; ++i) text += char(bytes[i]);
-    return text;
-}
-
 std::string valueText(const HostParameter& p, const HostValue& v, bool json) {
     switch (p.kind) {
         case kFxParamBool: return v.integer ? "true" : "false";
         case kFxParamDouble: return formatNumber(v.real);
         case kFxParamOpaque: {
-            const std::string script = scriptText(v.bytes);
+            const std::string script = scriptBlockText(v.bytes.data(), v.bytes.size());
             if (!json) return std::to_string(v.bytes.size()) + " bytes" + (script.empty() ? "" : ", script " + script);
             std::string hex = "\"";
             static const char digits[] = "0123456789abcdef";
@@ -55,7 +44,7 @@ std::string extraText(const HostParameter& p, bool json) {
             return json ? ", \"entries\": " + std::to_string(p.entryCount) : std::to_string(p.entryCount) + " entries";
         case kFxParamOpaque: {
             if (!json) return "";
-            const std::string script = scriptText(p.current->bytes);
+            const std::string script = scriptBlockText(p.current->bytes.data(), p.current->bytes.size());
             return ", \"size\": " + std::to_string(p.current->bytes.size()) +
                    (script.empty() ? "" : ", \"script\": " + jsonString(script));
         }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "foundation/guid.h"
+#include "foundation/script_block.h"
 #include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
 #include "host/utf8.h"
@@ -52,7 +53,10 @@ std::vector<OpaqueOption> setOpaqueOptions(const Options& options, HostedEffect&
         if (!effect.setOpaque(id, bytes, error)) throw FxhostError(error);
         HostParameter* p = effect.paramSet().find(id);
         const size_t expected = p->defaultValue->bytes.size();
-        if (warnings && expected != 0 && expected != bytes.size())
+        // A filter's settings kept as its script call are as long as the call.
+        const bool script = isScriptBlock(bytes.data(), bytes.size()) ||
+                            isScriptBlock(p->defaultValue->bytes.data(), expected);
+        if (warnings && expected != 0 && expected != bytes.size() && !script)
             warn("--opaque " + given + ": " + std::to_string(expected) + " bytes expected, " +
                  std::to_string(bytes.size()) + " given (the effect made \"" + toUtf8(p->name) + "\" " +
                  std::to_string(expected) + " bytes long)");

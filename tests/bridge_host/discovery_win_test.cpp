@@ -242,9 +242,10 @@ TEST(Discovery, FolderOfModulesOrderAndSkips) {
     }
     ASSERT_NE(fileModule(L"A.vdf"), nullptr);
     EXPECT_EQ(fileModule(L"A.vdf")->definition.name, "Good filter");
-    EXPECT_EQ(fileModule(L"A.vdf")->definition.desc, "Good filter v8/4") << "versions 8 and 4 passed";
+    EXPECT_EQ(fileModule(L"A.vdf")->definition.desc, "Good filter v14/4") << "versions 14 and 4 passed";
     EXPECT_EQ(fileModule(L"A.vdf")->definition.def.inst_data_size, 24);
-    EXPECT_EQ(fileModule(L"A.vdf")->compatibleVersion, 99) << "what the module wrote back is kept (and noted)";
+    EXPECT_EQ(fileModule(L"A.vdf")->moduleVersion, 17) << "what the module wrote back is kept";
+    EXPECT_EQ(fileModule(L"A.vdf")->compatibleVersion, 9);
     EXPECT_NE(fileModule(L"Film.vdf")->effectGuid, fileModule(L"FILM2.VDF")->effectGuid);
 
     // A module registering two filters offers both: the last keeps the identity a module of one filter
@@ -425,6 +426,7 @@ TEST(Discovery, DamagedDescriptorsAndNewerModulesAreOfferedAndReported) {
         else f.write(std::wstring(c.module) + L".XML", c.text);
     }
     f.copy(L"habits\\habit_newer.vdf", L"Newer.vdf");
+    f.copy(L"habits\\habit_future.vdf", L"Future.vdf");
     f.discover();
 
     const std::vector<std::string> errors = markedLines(logText(), kDescriptorErrorMark);
@@ -449,13 +451,16 @@ TEST(Discovery, DamagedDescriptorsAndNewerModulesAreOfferedAndReported) {
     }
     EXPECT_EQ(errors.size(), std::size(cases)) << "one line each";
 
+    // A module that needs version 12 is served; one that needs 15 is refused with a note.
     ASSERT_NE(fileModule(L"Newer.vdf"), nullptr);
     EXPECT_EQ(fileModule(L"Newer.vdf")->compatibleVersion, 12);
+    EXPECT_EQ(fileModule(L"Newer.vdf")->moduleVersion, 14);
+    EXPECT_EQ(fileModule(L"Future.vdf"), nullptr);
     const std::vector<std::string> notes = markedLines(logText(), kPluginNoteMark);
-    const auto newer = std::find_if(notes.begin(), notes.end(), [](const std::string& l) {
-        return l.find("Newer.vdf asks for version 12 of the filter interface or later") != std::string::npos;
-    });
-    EXPECT_NE(newer, notes.end());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], std::string(kPluginNoteMark) +
+                            "Future.vdf needs version 15 of the filter interface or later; this bridge speaks versions 4 to 14: its "
+              "filters are not offered");
 }
 
 // Two descriptors naming one GUID: an editor could not tell the two effects apart, so the filter

@@ -12,10 +12,17 @@
 //   source's start time in 100 ns, the frame-state flags, the output frame, the count of source
 //   frames and the source's frame rate (numerator, denominator). Every other pixel is blue a,
 //   green b and the source's red.
-// Built as FRAMEWORK_NOT_SUPPORTED, its paramProc refuses 32-bit pixels whatever the host.
+// Built as FRAMEWORK_NOT_SUPPORTED ("Framework refusing") its paramProc refuses 32-bit pixels
+// whatever the host; as FRAMEWORK_SCOPE ("Framework scope") it asks for a destination of 360 x 570,
+// as scopes do, and its runProc fills that many rows whatever it is given; as FRAMEWORK_ALTERS
+// ("Framework halves") it halves the frame rate and the number of frames. As FRAMEWORK_ALIGNED
+// ("Framework aligned") it asks for aligned rows, refuses rows that are not (through Except), and
+// reads and writes its rows in whole 16-byte steps, up to the next boundary after each row's end.
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "bridge/vdub_filter_interface.h"
 
@@ -39,10 +46,20 @@ int VDCALL initProc(FilterActivation* fa, const FilterFunctions*) {
     return 0;
 }
 
-long VDCALL paramProc(FilterActivation* fa, const FilterFunctions*) {
-#ifdef FRAMEWORK_NOT_SUPPORTED
-    (void)fa;
+long VDCALL paramProc([[maybe_unused]] FilterActivation* fa, const FilterFunctions*) {
+#if defined(FRAMEWORK_NOT_SUPPORTED)
     return long(kFilterParamNotSupported);
+#elif defined(FRAMEWORK_SCOPE)
+    fa->dst->w = 360;
+    fa->dst->h = 570;
+    fa->dst->pitch = 360 * 4;
+    return long(kFilterParamSwapBuffers);
+#elif defined(FRAMEWORK_ALTERS)
+    fa->dst->mFrameRateLo *= 2;
+    fa->dst->mFrameCount /= 2;
+    return long(kFilterParamSwapBuffers);
+#elif defined(FRAMEWORK_ALIGNED)
+    return long(kFilterParamSwapBuffers | kFilterParamAlignScanlines);
 #else
     if (gHostVersion < 12) return long(kFilterParamNotSupported);
     // The destination keeps the source's layout, described as a layout.
@@ -60,12 +77,22 @@ int VDCALL startProc(FilterActivation* fa, const FilterFunctions* ff) {
 int VDCALL runProc(const FilterActivation* fa, const FilterFunctions* ff) {
     const FrameworkData* d = dataOf(fa);
     if (d->self != d) ff->Except("the filter's object is not in its data");
+#ifdef FRAMEWORK_SCOPE
+    // The picture it asked for, whatever the destination now says.
+    for (int32_t y = 0; y < 570; ++y) std::memset(static_cast<char*>(fa->dst->data) + y * 360 * 4, 0x80, 360 * 4);
+#endif
     const VDPixmap& src = *fa->src->mpPixmap;
     const VDPixmap& dst = *fa->dst->mpPixmap;
+    int32_t width = dst.w < src.w ? dst.w : src.w;
+#ifdef FRAMEWORK_ALIGNED
+    for (const VDPixmap* p : {&src, &dst})
+        if (reinterpret_cast<uintptr_t>(p->data) % 16 != 0 || p->pitch % 16 != 0) ff->Except("rows not aligned");
+    width = (width + 3) / 4 * 4;  // whole 16-byte steps
+#endif
     for (int32_t y = 0; y < dst.h && y < src.h; ++y) {
         const auto* in = reinterpret_cast<const uint8_t*>(static_cast<const char*>(src.data) + y * src.pitch);
         auto* out = reinterpret_cast<uint8_t*>(static_cast<char*>(dst.data) + y * dst.pitch);
-        for (int32_t x = 0; x < dst.w && x < src.w; ++x) {
+        for (int32_t x = 0; x < width; ++x) {
             out[4 * x + 0] = uint8_t(d->a);
             out[4 * x + 1] = uint8_t(d->b);
             out[4 * x + 2] = in[4 * x + 2];
@@ -110,8 +137,14 @@ ScriptObject scriptObject = {nullptr, functions, nullptr};
 
 FilterDefinition definition() {
     FilterDefinition d{};
-#ifdef FRAMEWORK_NOT_SUPPORTED
+#if defined(FRAMEWORK_NOT_SUPPORTED)
     d.name = "Framework refusing";
+#elif defined(FRAMEWORK_SCOPE)
+    d.name = "Framework scope";
+#elif defined(FRAMEWORK_ALTERS)
+    d.name = "Framework halves";
+#elif defined(FRAMEWORK_ALIGNED)
+    d.name = "Framework aligned";
 #else
     d.name = "Framework habits";
 #endif

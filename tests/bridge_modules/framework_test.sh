@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# framework_test.sh LAUNCHER FXHOST_EXE FRAMEWORK_VDF FRAMEWORK_REFUSING_VDF
+# framework_test.sh LAUNCHER FXHOST_EXE FRAMEWORK_VDF REFUSING_VDF...
 # A filter with the habits of modules built on the later SDK's framework (framework_module.cpp)
 # beside the bridge, through fxhost as a user runs it: its settings are kept in the project as the
 # script call the filter writes, and restored in another process through its own function (its data
 # holds a pointer to itself, which a copy of its memory would break); it reads pixmaps and the frame
 # fields of version 14; a saved call it cannot take is refused on one line and it keeps its
-# settings; a filter that refuses 32-bit pixels passes its frames through and says so.
+# settings. Filters that ask for what an effect cannot give (no 32-bit pixels, a larger picture,
+# half the frame rate) pass their frames through, say so on one line, and validate names them.
 . "$(dirname "$0")/../host/fxhost_script.sh"
 install_set "$work/bridge" bridge
-cp "$3" "$4" "$work/bridge/"
+cp "${@:3}" "$work/bridge/"
 cd "$work"
 effect="Framework habitsKorvex (V3.1.1)"
 
@@ -66,12 +67,40 @@ for bad in 'Config(1)' 'Other(1, 2)' 'Config(1, "x")' 'Config(1, 2'; do
     fail "$bad: not one refusal line: $(faults bad.log)"
 done
 
-# --- a filter that refuses 32-bit pixels: its frames pass through, and it says so ---------------
-KORVEX_LOG="Z:$work/refusing.log" fx render bridge/Korvex.fex "Framework refusingKorvex (V3.1.1)" --size 64x48 \
-  --frames 2 --in clip.bgra --out refusing.bgra >/dev/null 2>refusing.err || fail "render refusing: $(cat refusing.err)"
-cmp -s clip.bgra refusing.bgra || fail "refusing: the frames did not pass through"
-[ "$(faults refusing.log | grep -c 'Filter="Framework refusing" does not take 32-bit RGB pixels: its frames pass through')" = 1 ] ||
-  fail "refusing: not one line that says why: $(faults refusing.log)"
-out=$(fx validate bridge/Korvex.fex 2>&1)
-grep -q 'Framework refusing.*does not take 32-bit RGB pixels' <<<"$out" || fail "validate does not name the refusal: $out"
-finish "framework habits: settings across processes, pixmaps and frame fields, refusals"
+# --- aligned rows: where the editor's rows keep the promise and where they do not -----------------
+# (61 pixels: rows of 244 bytes; a padding of 4 bytes: rows of 260 or 276; 64 pixels: rows of 256)
+for shape in 61x48:0 61x48:4 64x48:0 64x48:4; do
+  size=${shape%:*} pad=${shape#*:} w=${shape%x*}
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc=size=64x48:rate=25" -frames:v 2 -vf "crop=$w:48:0:0" \
+    -f rawvideo -pix_fmt bgra -y in.bgra || fail "no clip $size"
+  rm -f aligned.log
+  KORVEX_LOG="Z:$work/aligned.log" fx render bridge/Korvex.fex "Framework alignedKorvex (V3.1.1)" --size "$size" \
+    --frames 2 --pitch-pad "$pad" --in in.bgra --out aligned.bgra >/dev/null 2>aligned.err ||
+    fail "render aligned $shape: $(cat aligned.err)"
+  [ -z "$(faults aligned.log)" ] || fail "aligned $shape: a fault: $(faults aligned.log)"
+  # Every pixel of the last column is the filter's (blue 40, green 200), the source's red kept.
+  last=$(od -An -tu1 -j $(((w * 30 + w - 1) * 4)) -N 3 aligned.bgra | xargs)
+  red=$(od -An -tu1 -j $(((w * 30 + w - 1) * 4 + 2)) -N 1 in.bgra | xargs)
+  [ "$last" = "40 200 $red" ] || fail "aligned $shape: the last column is \"$last\", not \"40 200 $red\""
+done
+
+# --- filters that ask for what an effect cannot give: frames passed through, one line each -----
+for refusal in "not_supported:Framework refusing:does not take 32-bit RGB pixels" \
+  "scope:Framework scope:makes a picture of another size than its source" \
+  "alters:Framework halves:changes the frame rate or the number of frames"; do
+  file=${refusal%%:*} rest=${refusal#*:}
+  name=${rest%%:*} why=${rest#*:}
+  rm -f refusing.log
+  KORVEX_LOG="Z:$work/refusing.log" fx render bridge/Korvex.fex "${name}Korvex (V3.1.1)" --size 64x48 --frames 2 \
+    --in clip.bgra --out refusing.bgra >/dev/null 2>refusing.err || fail "render $name: $(cat refusing.err)"
+  cmp -s clip.bgra refusing.bgra || fail "$name: the frames did not pass through"
+  [ "$(faults refusing.log | grep -c "Filter=\"$name\" $why.*: its frames pass through")" = 1 ] ||
+    fail "$name: not one line that says why: $(faults refusing.log)"
+  # validate, on the filter alone beside the bridge: no check crashes, and its refusal is named.
+  install_set "$file" bridge
+  cp "bridge/framework_$file.vdf" "$file/"
+  out=$(fx validate "$file/Korvex.fex" 2>&1) && fail "validate $name: passed"
+  ! grep -q 'crashed' <<<"$out" || fail "validate $name: a check crashed: $out"
+  grep -q "Filter=\"$name\" $why" <<<"$out" || fail "validate does not name $name's refusal: $out"
+done
+finish "framework habits: settings across processes, pixmaps, frame fields, aligned rows, refusals"

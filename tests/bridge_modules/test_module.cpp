@@ -79,8 +79,10 @@ extern "C" __declspec(dllexport) int VDCALL
 #else
     ff->addFilter(fm, &first, sizeof first);
 #endif
-    version = 99;  // the host does not check what comes back
-    compatible = 99;
+    // As modules of the later SDK answer: the version of their headers, newer than the host's, and
+    // the oldest they need.
+    version = 17;
+    compatible = 9;
     return KIND_IS(fails) ? 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "bridge/filters/rgb/rgb_filter.h"
 #include "foundation/com_object.h"
+#include "foundation/script_block.h"
 #include "host/test_host.h"
 #include "oldfilm/resource.h"
 #include "oldfilm/settings.h"
@@ -143,13 +144,10 @@ TEST_F(BridgeDialogs, InternalFilterIsACustomUIEffectWhoseDialogDrivesTheNextFra
         clickButton(dialog, IDOK);
     });
     EXPECT_TRUE(accepted);
+    // The host keeps the filter's settings as the script call the filter writes.
     const std::vector<uint8_t> stored = storedBlock();
-    ASSERT_EQ(stored.size(), sizeof(RgbAdjustData));
-    int32_t values[3];
-    std::memcpy(values, stored.data() + offsetof(RgbAdjustData, red), sizeof(values));
-    EXPECT_EQ(values[0], 100);
-    EXPECT_EQ(values[1], 0);
-    EXPECT_EQ(values[2], -100);
+    EXPECT_EQ(std::string(stored.begin(), stored.end()),
+              std::string(kScriptBlockMark) + "Config(100, 0, -100)" + std::string(1, '\0'));
 
     effect->setTiming({25, 1, 0, 1});
     HostImage* source = host.makeImage(ImageSpec{.width = 4, .height = 2});

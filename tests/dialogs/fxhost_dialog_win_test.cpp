@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridge/filters/rgb/rgb_filter.h"
+#include "foundation/script_block.h"
 #include "tests/dialogs/dialog_driver.h"
 #include "tests/support/shipped_set.h"
 #include "tests/support/win_child.h"
@@ -92,14 +93,12 @@ TEST_F(FxhostDialog, OkPrintsAndSavesTheStoredBlock) {
         output);
     EXPECT_EQ(code, 0u) << output;
     EXPECT_NE(output.find("accepted: the host now holds"), std::string::npos) << output;
-    EXPECT_NE(output.find("0 FILTERDATA Opaque: " + std::to_string(sizeof(RgbAdjustData)) + " bytes"),
-              std::string::npos)
+    // The filter writes its settings as a script call: the block is that call.
+    const std::string expected = std::string(kScriptBlockMark) + "Config(150, 0, 0)";
+    EXPECT_NE(output.find("0 FILTERDATA Opaque: " + std::to_string(expected.size() + 1) + " bytes"), std::string::npos)
         << output;
     const std::string block = readFile(folder + L"block.bin");
-    ASSERT_EQ(block.size(), sizeof(RgbAdjustData));
-    int32_t red = 0;
-    std::memcpy(&red, block.data() + offsetof(RgbAdjustData, red), sizeof(red));
-    EXPECT_EQ(red, 150);
+    EXPECT_EQ(block, expected + std::string(1, '\0'));
 }
 
 TEST_F(FxhostDialog, CancelReportsTheUnchangedParametersAndSavesNothing) {
