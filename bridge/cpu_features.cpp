@@ -15,13 +15,18 @@ uint32_t cpuFeaturesFrom(const CpuidReport& r, bool (*osSupportsSse)()) {
     if (r.standardFeatures & (1u << 23)) f |= kCpuHasMmx;
     if (r.standardFeatures & (1u << 25)) f |= kCpuHasIntegerSse | kCpuHasSse;
     if (r.standardFeatures & (1u << 26)) f |= kCpuHasSse2;
+    if (f & kCpuHasSse2) {  // the later SSE sets, as far as the interface names them
+        if (r.standardFeaturesEcx & (1u << 0)) f |= kCpuHasSse3;
+        if (r.standardFeaturesEcx & (1u << 9)) f |= kCpuHasSsse3;
+        if (r.standardFeaturesEcx & (1u << 19)) f |= kCpuHasSse41;
+    }
     if (r.maxExtendedLevel >= 0x80000001u) {
         if (r.extendedFeatures & (1u << 31)) f |= kCpuHas3DNow;
         if (r.extendedFeatures & (1u << 30)) f |= kCpuHas3DNowExt;
         if (r.extendedFeatures & (1u << 22)) f |= kCpuHasIntegerSse;
     }
-    if ((f & (kCpuHasSse | kCpuHasSse2)) && osSupportsSse != nullptr && !osSupportsSse())
-        f &= ~uint32_t(kCpuHasSse | kCpuHasSse2);
+    constexpr uint32_t kAnySse = kCpuHasSse | kCpuHasSse2 | kCpuHasSse3 | kCpuHasSsse3 | kCpuHasSse41;
+    if ((f & kAnySse) && osSupportsSse != nullptr && !osSupportsSse()) f &= ~kAnySse;
     return f;
 }
 
@@ -73,6 +78,7 @@ uint32_t DetectCpuFeatures() {
         if (a >= 1) {
             __cpuid(1, a, b, c, d);
             report.standardFeatures = d;
+            report.standardFeaturesEcx = c;
         }
         __cpuid(0x80000000u, a, b, c, d);
         report.maxExtendedLevel = a;

@@ -39,6 +39,9 @@ enum CpuFeature : uint32_t {
     kCpuHasSse2 = 0x20,
     kCpuHas3DNow = 0x40,
     kCpuHas3DNowExt = 0x80,
+    kCpuHasSse3 = 0x100,
+    kCpuHasSsse3 = 0x200,
+    kCpuHasSse41 = 0x400,
 };
 
 // What the processor identification instruction reports.
@@ -47,7 +50,8 @@ struct CpuidReport {
     uint32_t maxStandardLevel = 0;
     uint32_t standardFeatures = 0;  // level 1, EDX
     uint32_t maxExtendedLevel = 0;
-    uint32_t extendedFeatures = 0;  // level 0x80000001, EDX
+    uint32_t extendedFeatures = 0;     // level 0x80000001, EDX
+    uint32_t standardFeaturesEcx = 0;  // level 1, ECX
 };
 
 // The feature word for a report; osSupportsSse is the result of running one SSE instruction

@@ -260,6 +260,10 @@ TEST(CpuFeatures, WordFromTheIdentificationReport) {
         {"SSE without system support", {true, 1, (1u << 23) | (1u << 25) | (1u << 26), 0, 0}, sseFails, 0x0F},
         {"extended bits", {true, 1, 0, 0x80000001u, (1u << 31) | (1u << 30) | (1u << 22)}, sseRuns, 0xCB},
         {"extended level too low", {true, 1, 0, 0x80000000u, ~0u}, sseRuns, 0x03},
+        {"SSE3, SSSE3 and SSE4.1", {true, 1, (1u << 25) | (1u << 26), 0, 0, 1u | (1u << 9) | (1u << 19)}, sseRuns,
+         0x73B},
+        {"their bits without SSE2", {true, 1, 1u << 25, 0, 0, 1u | (1u << 9) | (1u << 19)}, sseRuns, 0x1B},
+        {"SSE4.1 without system support", {true, 1, (1u << 25) | (1u << 26), 0, 0, 1u << 19}, sseFails, 0x0B},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
