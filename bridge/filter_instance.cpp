@@ -238,9 +238,16 @@ bool FilterInstance::callParamProc(int n) {
     return returned;
 }
 
+// Filters of version 12 and later set up their dialog (and its preview) from the source shown to
+// their paramProc: they get paramProc first, with the last frame's source, or before any frame a
+// stand-in of 640 x 480 whose memory is not there.
 int FilterInstance::callConfigProc(void* owner, int n) {
     const FilterDefinition& def = definition();
     activation_.filter = const_cast<FilterDefinition*>(&def);
+    if (paramBeforeStart() && def.paramProc) {
+        if (srcBitmap_.w <= 0 || srcBitmap_.h <= 0) describeStandInSource();
+        callParamProc(n);
+    }
     activation_.ifp = vdubFilterPreview();
     activation_.ifp2 = activation_.ifp;
     int r = 1;

@@ -176,6 +176,7 @@ private:
     void pointAtTurnedSource();
     void rebindFrame(int n);
     void describePixmaps();
+    void describeStandInSource();
     void copySourceLayoutToDestination();
     bool alignRowsIfAsked();
     void giveAlignedRowsBack(bool returned);

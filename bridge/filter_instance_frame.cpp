@@ -80,6 +80,20 @@ void FilterInstance::rebindFrame(int n) {
     if (sourceTurned_) pointAtTurnedSource();
 }
 
+void FilterInstance::describeStandInSource() {
+    VFBitmap& b = srcBitmap_;
+    b.data = nullptr;
+    b.w = 640;
+    b.h = 480;
+    b.depth = 32;
+    b.pitch = 640 * 4;
+    b.modulo = 0;
+    b.size = b.pitch * b.h;
+    b.offset = 0;
+    describeFrameFields(b, timing_, 0);
+    describePixmaps();
+}
+
 void FilterInstance::pointAtTurnedSource() {
     srcBitmap_.data = turnedSource_.data();
     if (!writesSeparateOutput()) dstBitmap_.data = turnedSource_.data();

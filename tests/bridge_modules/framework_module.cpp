@@ -11,7 +11,8 @@
 //   pixel in the blue, green and red bytes: the source's and the destination's frame numbers, the
 //   source's start time in 100 ns, the frame-state flags, the output frame, the count of source
 //   frames and the source's frame rate (numerator, denominator). Every other pixel is blue a,
-//   green b and the source's red.
+//   green b and the source's red. Its dialog needs the source described and the preview's second
+//   pointer (version 11), or it cancels.
 // Built as FRAMEWORK_NOT_SUPPORTED ("Framework refusing") its paramProc refuses 32-bit pixels
 // whatever the host; as FRAMEWORK_SCOPE ("Framework scope") it asks for a destination of 360 x 570,
 // as scopes do, and its runProc fills that many rows whatever it is given; as FRAMEWORK_ALTERS
@@ -113,7 +114,12 @@ int VDCALL runProc(const FilterActivation* fa, const FilterFunctions* ff) {
     return 0;
 }
 
+// The dialog sets 1 and 2, as a user would; it cancels where the host did not show it a source
+// and the preview of version 11, as such a dialog cannot open then.
 int VDCALL configProc(FilterActivation* fa, const FilterFunctions*, VDHwnd) {
+    if (fa->ifp2 == nullptr || fa->ifp2 != fa->ifp || fa->src->w <= 0 || fa->src->mpPixmapLayout == nullptr ||
+        fa->src->mpPixmapLayout->w != fa->src->w)
+        return 1;
     dataOf(fa)->a = 1;
     dataOf(fa)->b = 2;
     return 0;
