@@ -18,7 +18,8 @@
 //
 //   * Restart: a frame of another format; RestartForModule: another instance of the module was
 //     started at another format since. Both call paramProc between, as before every start of a
-//     render, since modules size what they keep in paramProc as well as in startProc.
+//     render, since modules size what they keep in paramProc as well as in startProc. Filters built
+//     for version 12 or later (paramBeforeStart) get paramProc before every Start too.
 //
 // A call moves the stage: init that returns Created -> Initialised (StartedUninitialised -> Started);
 // deinit, whatever it does, Initialised -> Created (Started -> StartedUninitialised); start that
