@@ -84,6 +84,11 @@ for shape in 61x48:0 61x48:4 64x48:0 64x48:4; do
   [ "$last" = "40 200 $red" ] || fail "aligned $shape: the last column is \"$last\", not \"40 200 $red\""
 done
 
+# --- validate passes the well-behaved filter alone beside the bridge -------------------------------
+install_set alone bridge
+cp bridge/framework.vdf alone/
+out=$(fx validate alone/Korvex.fex 2>&1) || fail "validate of the framework filter alone: $out"
+
 # --- filters that ask for what an effect cannot give: frames passed through, one line each -----
 for refusal in "not_supported:Framework refusing:does not take 32-bit RGB pixels" \
   "scope:Framework scope:makes a picture of another size than its source" \
