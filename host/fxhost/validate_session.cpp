@@ -43,9 +43,23 @@ uint64_t hashOf(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
-// One frame through an instance, checked; the hash of its output picture.
+// How an effect's full frames came out: how many, how many equal to their source, how many black.
+// A filter that does nothing here (it needs what the host does not give, and says nothing) looks
+// so: every frame unchanged or black while the input moves.
+struct SessionLooks {
+    int frames = 0, unchanged = 0, black = 0;
+    std::string warning(const FxGuid& guid) const {
+        if (frames == 0 || (unchanged < frames && black < frames)) return {};
+        return "; warning: every frame of " + guidText(guid) + " came out " + (black == frames ? "black" : "unchanged") +
+               " while its input moved, with its default settings (settings that change nothing, or a filter that does "
+               "nothing here)";
+    }
+};
+
+// One frame through an instance, checked; the hash of its output picture. `looks`, when given,
+// counts the frame.
 uint64_t playFrame(HostedEffect& effect, HostImage& source, int64_t number, int32_t scaleFactor,
-                   const std::string& what) {
+                   const std::string& what, SessionLooks* looks = nullptr) {
     fillPattern(source, int32_t(number * 29 + source.spec().width));
     const std::vector<uint8_t> before(source.buffer(), source.buffer() + source.memorySize());
     effect.renderSettings().state.scaleFactor = scaleFactor;
@@ -60,6 +74,19 @@ uint64_t playFrame(HostedEffect& effect, HostImage& source, int64_t number, int3
     std::vector<uint8_t> raw(rawFrameBytes(o.width, o.height));
     takeRawFrame(*r.output, raw.data());
     effect.endFrame();
+    if (looks) {
+        std::vector<uint8_t> in(raw.size());
+        takeRawFrame(source, in.data());
+        bool unchanged = true, black = true;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (i % 4 == 3) continue;  // alpha
+            unchanged = unchanged && raw[i] == in[i];
+            black = black && raw[i] == 0;
+        }
+        ++looks->frames;
+        looks->unchanged += unchanged;
+        looks->black += black;
+    }
     return hashOf(raw);
 }
 
@@ -71,7 +98,8 @@ enum class Instances { RenderAndPreview, OneAlone };
 // of its frames, each preview after the frame it shows.
 std::vector<std::vector<uint64_t>> playSession(Loaded& l, const FxGuid& guid, const std::vector<size_t>& order,
                                                int& frames, int& previews,
-                                               Instances instances = Instances::RenderAndPreview) {
+                                               Instances instances = Instances::RenderAndPreview,
+                                               SessionLooks* looks = nullptr) {
     auto render = start(l, guid);
     auto second = instances == Instances::RenderAndPreview ? start(l, guid) : nullptr;
     HostedEffect* preview = second ? second.get() : render.get();
@@ -92,7 +120,7 @@ std::vector<std::vector<uint64_t>> playSession(Loaded& l, const FxGuid& guid, co
         std::vector<uint64_t> clipHashes;
         for (int k = 0; k < kFrames; ++k) {
             const std::string what = guidText(guid) + ", " + clipText(c) + ", frame " + std::to_string(k);
-            clipHashes.push_back(playFrame(*render, *source, k, kFull, what));
+            clipHashes.push_back(playFrame(*render, *source, k, kFull, what, looks));
             ++frames;
             if ((k + 1) % kPreviewEvery == 0) {
                 clipHashes.push_back(playFrame(*preview, *smallSource, k, kQuarter, what + ", its preview"));
@@ -130,9 +158,11 @@ std::string checkSession(const std::string& plugin) {
     int frames = 0, previews = 0;
     std::vector<std::vector<std::vector<uint64_t>>> played;  // per effect, per clip of the order
     std::vector<bool> comparable;
-    std::string notCompared;
+    std::string notCompared, warnings;
     for (const FxGuid& g : l->guids) {
-        played.push_back(playSession(*l, g, {0, 1, 2, 0}, frames, previews));
+        SessionLooks looks;
+        played.push_back(playSession(*l, g, {0, 1, 2, 0}, frames, previews, Instances::RenderAndPreview, &looks));
+        warnings += looks.warning(g);
         comparable.push_back(played.back()[0] == played.back()[3]);
         if (!comparable.back()) notCompared += (notCompared.empty() ? "" : ", ") + guidText(g);
     }
@@ -169,7 +199,7 @@ std::string checkSession(const std::string& plugin) {
     }
     if (!notCompared.empty())
         note += "; not compared for " + notCompared + " (its frames depend on what it rendered before)";
-    return note;
+    return note + warnings;
 }
 
 std::string checkSessionAlone(const std::string& plugin) {

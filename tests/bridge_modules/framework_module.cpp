@@ -19,6 +19,8 @@
 // ("Framework halves") it halves the frame rate and the number of frames. As FRAMEWORK_ALIGNED
 // ("Framework aligned") it asks for aligned rows, refuses rows that are not (through Except), and
 // reads and writes its rows in whole 16-byte steps, up to the next boundary after each row's end.
+// As FRAMEWORK_IDLE ("Framework idle") its runProc writes nothing, as a filter does that silently
+// does nothing on a host it does not expect.
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -78,6 +80,9 @@ int VDCALL startProc(FilterActivation* fa, const FilterFunctions* ff) {
 int VDCALL runProc(const FilterActivation* fa, const FilterFunctions* ff) {
     const FrameworkData* d = dataOf(fa);
     if (d->self != d) ff->Except("the filter's object is not in its data");
+#ifdef FRAMEWORK_IDLE
+    return 0;
+#endif
 #ifdef FRAMEWORK_SCOPE
     // The picture it asked for, whatever the destination now says.
     for (int32_t y = 0; y < 570; ++y) std::memset(static_cast<char*>(fa->dst->data) + y * 360 * 4, 0x80, 360 * 4);
@@ -151,6 +156,8 @@ FilterDefinition definition() {
     d.name = "Framework halves";
 #elif defined(FRAMEWORK_ALIGNED)
     d.name = "Framework aligned";
+#elif defined(FRAMEWORK_IDLE)
+    d.name = "Framework idle";
 #else
     d.name = "Framework habits";
 #endif

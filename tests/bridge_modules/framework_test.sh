@@ -88,6 +88,15 @@ done
 install_set alone bridge
 cp bridge/framework.vdf alone/
 out=$(fx validate alone/Korvex.fex 2>&1) || fail "validate of the framework filter alone: $out"
+guid=$(fx list alone/Korvex.fex | grep -A3 ': Framework habitsKorvex' | sed -n 's/^ *GUID *//p' | tr -d '\r')
+[ -n "$guid" ] || fail "list: no GUID for the framework filter"
+! grep -q "warning: every frame of $guid" <<<"$out" || fail "validate warns of the framework filter: $out"
+# A filter that silently does nothing passes, with one warning in its session line.
+install_set idle bridge
+cp bridge/framework_idle.vdf idle/
+out=$(fx validate idle/Korvex.fex 2>&1) || fail "validate of the idle filter: $out"
+[ "$(grep -c 'warning: every frame of .* came out black while its input moved' <<<"$out")" = 1 ] ||
+  fail "validate does not warn once of the idle filter: $out"
 
 # --- filters that ask for what an effect cannot give: frames passed through, one line each -----
 for refusal in "not_supported:Framework refusing:does not take 32-bit RGB pixels" \
