@@ -230,7 +230,7 @@ bool FilterInstance::callParamProc(int n) {
         guarded(n, [&] { flags = def.paramProc(&activation_, filterFunctions()); }, L"VDF-paramProc-E");
     paramFlags_ = returned ? uint32_t(flags) : kWritesSeparateOutput;
     const FilterRefusal refusal = returned ? refusalAfterParam(paramFlags_, srcBitmap_, dstBitmap_) : refusal_;
-    if (refusal != refusal_ && refusal != FilterRefusal::None)
+    if (refusal != refusal_ && refusal != FilterRefusal::None && !probing_)
         bridgeLog().Write(n, L"%lsFilter=\"%ls\" %ls: its frames pass through", kFilterFaultMarkW,
                           filterText(filter_->definition.name).c_str(), refusalText(refusal));
     refusal_ = refusal;

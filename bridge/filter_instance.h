@@ -156,6 +156,9 @@ public:
     // its settings. False when refused or the function did not return.
     bool restoreSettings(const std::string& text, int n);
 
+    // paramProc with a stand-in source of the editor's kind, before any frame; what it refuses.
+    FilterRefusal probeStandInFrame(int n);
+
     // paramProc before the parameter set is built (flags logged by the caller).
     bool callParamProc(int n);
     // The filter's dialog; its result, 1 (cancelled) when it has none or it did not return.
@@ -196,6 +199,7 @@ private:
     PipelineEvents events_;
     uint32_t paramFlags_ = 0;  // from paramProc; kWritesSeparateOutput and others the bridge ignores
     FilterRefusal refusal_ = FilterRefusal::None;
+    bool probing_ = false;  // paramProc with the stand-in frame: the caller reports the refusal
     std::string settingsText_;  // the saved call the filter's settings are, as far as known
 
     FilterStateInfo stateInfo_{};

@@ -94,6 +94,14 @@ void FilterInstance::describeStandInSource() {
     describePixmaps();
 }
 
+FilterRefusal FilterInstance::probeStandInFrame(int n) {
+    probing_ = true;
+    describeStandInSource();
+    callParamProc(n);
+    probing_ = false;
+    return refusal_;
+}
+
 void FilterInstance::pointAtTurnedSource() {
     srcBitmap_.data = turnedSource_.data();
     if (!writesSeparateOutput()) dstBitmap_.data = turnedSource_.data();

@@ -3,6 +3,7 @@
 
 #include "bridge/discovery.h"
 #include "bridge/effects.h"
+#include "bridge/filter_probe.h"
 #include "bridge/vdub_filter_interface.h"
 #include "foundation/host_interface.h"
 
@@ -13,11 +14,13 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 extern "C" int32_t FXCALL registerEffects(IFxRegistrar* registrar, IFxEffectDescriptor* descriptor) {
     ensureDiscovery();
+    noteFilterRefusalsOnce();
     return registerBridgeEffects(registrar, descriptor);
 }
 
 extern "C" IFxEffect* FXCALL createEffect(const FxGuid* effect) {
     ensureDiscovery();
+    noteFilterRefusalsOnce();
     return createBridgeEffect(effect);
 }
 

@@ -113,6 +113,8 @@ for refusal in "not_supported:Framework refusing:does not take 32-bit RGB pixels
   # validate, on the filter alone beside the bridge: no check crashes, and its refusal is named.
   install_set "$file" bridge
   cp "bridge/framework_$file.vdf" "$file/"
+  out=$(fx list "$file/Korvex.fex" 2>&1)
+  grep -q "^note: \"$name\" $why.*: its frames will pass through\$" <<<"$out" || fail "list does not note $name: $out"
   out=$(fx validate "$file/Korvex.fex" 2>&1) && fail "validate $name: passed"
   ! grep -q 'crashed' <<<"$out" || fail "validate $name: a check crashed: $out"
   grep -q "Filter=\"$name\" $why" <<<"$out" || fail "validate does not name $name's refusal: $out"
