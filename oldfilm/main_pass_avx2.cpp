@@ -3,8 +3,10 @@
 //    sixteen steps at a time with one multiply-add each: the same draws as one chain;
 //  - the luma is computed in whole numbers, and in double precision, for all eight, only where some
 //    of them may differ;
-//  - each output pixel is gathered from the frame's table indexed by grain and luma, and takes the
-//    alpha of the source pixel at its place.
+//  - each output pixel is the tint of its luma computed as three products in 16-bit halves of its
+//    lane (blue and red in one multiplication, green in another), where the frame's tint allows, else
+//    gathered from the frame's table indexed by grain and luma; it takes the alpha of the source pixel
+//    at its place.
 // Compiled for AVX2 alone (fx_avx2_sources); everything here stays in this file (see
 // main_pass_kernels.h).
 #include "oldfilm/film_random.h"
@@ -88,15 +90,43 @@ __m256i dimEight(const MainPassRow& row, int x, __m256i luma) {
     return _mm256_blendv_epi8(luma, dimmed, _mm256_castps_si256(outside));
 }
 
-// Pixels x .. x + 7; `states` holds the generator states of their draws.
-void renderEight(const MainPassRow& row, const MainPassTables& t, int x, __m256i states) {
+// The frame's tint as products, in the lanes of the pixels: blue in the low and red in the high 16 bits
+// of one factor, green in the low 16 bits of the other.
+struct TintLanes {
+    __m256i blueRedFactor, blueRedOffset, greenFactor, greenOffset, channelMask;
+
+    explicit TintLanes(const MainPassTables& t)
+        : blueRedFactor(splat(t.tint[0].factor | static_cast<uint32_t>(t.tint[2].factor) << 16)),
+          blueRedOffset(splat(t.tint[0].offset | static_cast<uint32_t>(t.tint[2].offset) << 16)),
+          greenFactor(splat(t.tint[1].factor)),
+          greenOffset(splat(t.tint[1].offset)),
+          channelMask(splat(t.channelMask)) {}
+
+    // The tinted, masked colour of eight lumas (32-bit lanes, 0..255).
+    __m256i colour(__m256i luma) const {
+        const __m256i twice = _mm256_or_si256(luma, _mm256_slli_epi32(luma, 16));
+        const __m256i blueRed = _mm256_mulhi_epu16(_mm256_add_epi16(twice, blueRedOffset), blueRedFactor);
+        const __m256i green = _mm256_mulhi_epu16(_mm256_add_epi16(luma, greenOffset), greenFactor);
+        return _mm256_and_si256(_mm256_or_si256(blueRed, _mm256_slli_epi32(green, 8)), channelMask);
+    }
+};
+
+// Pixels x .. x + 7; `states` holds the generator states of their draws. `tint`: the tint as
+// products, or null for the table.
+void renderEight(const MainPassRow& row, const MainPassTables& t, const TintLanes* tint, int x, __m256i states) {
     const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.in + 4 * x));
     __m256i luma = lumaEight(pixels);
     if (row.lampColumns != nullptr && (x < row.insideFrom || x + 8 > row.insideTo)) luma = dimEight(row, x, luma);
-    // The draws are bits 16-30 of the states; the grain, draw mod modulus, goes above the luma.
-    const __m256i grain = _mm256_and_si256(_mm256_srli_epi32(states, 8), splat(t.grainMask << 8));
-    const __m256i colour =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pixelOf), _mm256_or_si256(luma, grain), 4);
+    // The draws are bits 16-30 of the states; the grain is draw mod modulus.
+    __m256i colour;
+    if (tint != nullptr) {
+        const __m256i grain = _mm256_and_si256(_mm256_srli_epi32(states, 16), splat(t.grainMask));
+        colour = _mm256_or_si256(tint->colour(luma), _mm256_mullo_epi32(grain, splat(0x010101u)));
+    } else {
+        // The grain goes above the luma: the index into the table.
+        const __m256i grain = _mm256_and_si256(_mm256_srli_epi32(states, 8), splat(t.grainMask << 8));
+        colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pixelOf), _mm256_or_si256(luma, grain), 4);
+    }
     const __m256i alphaPixels =
         row.alphaIn == row.in ? pixels : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.alphaIn + 4 * x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.out + 4 * x),
@@ -116,13 +146,15 @@ int mainPassRowAvx2(const MainPassRow& rowGiven, const MainPassTables& tablesGiv
         _mm256_mullo_epi32(splat(row.random), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneJumps.mul))),
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneJumps.add)));
     __m256i second = jump(first, kEightSteps);
+    const TintLanes products(t);
+    const TintLanes* tint = t.byProduct ? &products : nullptr;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        renderEight(row, t, x, first);
-        renderEight(row, t, x + 8, second);
+        renderEight(row, t, tint, x, first);
+        renderEight(row, t, tint, x + 8, second);
         first = jump(first, kSixteenSteps);
         second = jump(second, kSixteenSteps);
     }
-    if (x < width) renderEight(row, t, x, first);
+    if (x < width) renderEight(row, t, tint, x, first);
     return width;
 }
