@@ -97,8 +97,10 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     const FilmImage dst{static_cast<uint8_t*>(dstData), dstPitch, width, height};
     const FilmParams p = readFilmParams(settings);
 
-    // Frame set-up: the shift choice is drawn on every call, held frames included.
-    const int shiftChoice = filmRandom() % 3;
+    // Frame set-up: the shift choice is drawn on every call, held frames included. The passes draw from
+    // the calling thread's generator state too, each finding it once.
+    uint32_t& random = filmRandomState();
+    const int shiftChoice = filmRandomFrom(random) % 3;
 
     // Frame-rate decision; a held frame repeats the last new one and does nothing else.
     const bool isNew = isNewFrame(settings, p.fpsMode);
@@ -111,7 +113,7 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     // picture a new frame would, with a new frame's draws, and holds it; but the film goes on as
     // after any held frame: the generator and the scratch lines are put back to where the shift
     // draw left them.
-    const uint32_t randomAfterShift = filmRandomState();
+    const uint32_t randomAfterShift = random;
     LineSlot linesAfterShift[kLineSlots];
     std::copy(std::begin(state.lines), std::end(state.lines), linesAfterShift);
 
@@ -121,8 +123,8 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     // The sparse passes (scratch lines, roller tracks, spots, noise), on frames large enough for
     // their random positions.
     if (width >= kMinArtefactSize && height >= kMinArtefactSize) {
-        filmRandom();  // two idle draws
-        filmRandom();
+        filmRandomFrom(random);  // two idle draws
+        filmRandomFrom(random);
         updateLines(state, width, p);
         drawLines(state, dst, p);
         drawTracks(dst, p);
@@ -134,7 +136,7 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     if (p.fpsMode != 0) holdFrame(state, dst);
 
     if (!isNew) {
-        filmRandomState() = randomAfterShift;
+        random = randomAfterShift;
         std::copy(std::begin(linesAfterShift), std::end(linesAfterShift), state.lines);
     }
 }

@@ -8,8 +8,12 @@
 
 namespace {
 
+// Each pass takes the calling thread's generator state once and draws from it: finding a thread's
+// own variable costs a call at each use in the Windows builds (the compiler emulates it), which at
+// thousands of draws a frame came to a fair part of a small frame's time.
+
 // draw mod n for a positive n that may not fit 32 bits once 1 is added to a setting
-int64_t drawMod(int64_t n) { return filmRandom() % n; }
+int64_t drawMod(uint32_t& random, int64_t n) { return filmRandomFrom(random) % n; }
 
 void softSubtractAt(const FilmImage& dst, int x, int y, float d) {
     if (dst.contains(x, y)) dst.set(x, y, softSubtract(dst.get(x, y), d));
@@ -18,6 +22,7 @@ void softSubtractAt(const FilmImage& dst, int x, int y, float d) {
 }  // namespace
 
 void updateLines(OldFilmState& state, int width, const FilmParams& p) {
+    uint32_t& random = filmRandomState();
     for (int i = 0; i < p.lineCount; ++i) {
         LineSlot& line = state.lines[i];
         if (line.life != 0) {
@@ -25,11 +30,11 @@ void updateLines(OldFilmState& state, int width, const FilmParams& p) {
             line.column += line.velocity;
             continue;
         }
-        if (filmRandom() % 100 >= p.lineChance) continue;
-        line.life = static_cast<int32_t>(drawMod(static_cast<int64_t>(p.lineFrames) + 1));
-        line.velocity = filmRandom() % 5 - 2;
-        line.column = filmRandom() % (width - 8) + 4;
-        for (uint8_t& d : line.darkness) d = static_cast<uint8_t>(filmRandom() % (p.lineClearness + 1) + 15);
+        if (filmRandomFrom(random) % 100 >= p.lineChance) continue;
+        line.life = static_cast<int32_t>(drawMod(random, static_cast<int64_t>(p.lineFrames) + 1));
+        line.velocity = filmRandomFrom(random) % 5 - 2;
+        line.column = filmRandomFrom(random) % (width - 8) + 4;
+        for (uint8_t& d : line.darkness) d = static_cast<uint8_t>(filmRandomFrom(random) % (p.lineClearness + 1) + 15);
     }
 }
 
@@ -53,13 +58,14 @@ void drawLines(const OldFilmState& state, const FilmImage& dst, const FilmParams
 }
 
 void drawTracks(const FilmImage& dst, const FilmParams& p) {
+    uint32_t& random = filmRandomState();
     for (int n = 0; n < p.trackCount; ++n) {
-        const int x = filmRandom() % (dst.width - 4) + 2;
-        const int y1 = filmRandom() % (dst.height - 4) + 2;
-        const int y2 = y1 + filmRandom() % 40 + 1;
+        const int x = filmRandomFrom(random) % (dst.width - 4) + 2;
+        const int y1 = filmRandomFrom(random) % (dst.height - 4) + 2;
+        const int y2 = y1 + filmRandomFrom(random) % 40 + 1;
         const int k = (y2 - y1) / 2;
         const float s =
-            static_cast<float>(drawMod(static_cast<int64_t>(p.trackClarity) + 1)) / static_cast<float>(k + 1);
+            static_cast<float>(drawMod(random, static_cast<int64_t>(p.trackClarity) + 1)) / static_cast<float>(k + 1);
         // Rows beyond the last row of the frame are dropped.
         float d = s;
         for (int y = y1; y < y1 + k; ++y) {
@@ -77,31 +83,33 @@ void drawSpots(OldFilmState& state, const FilmImage& dst, const FilmParams& p) {
     SpotShapes& shapes = state.shapes;
     shapes.rimOld = p.spotClarity;
     shapes.rimCentre = 16 - p.spotClarity;
-    if (!(filmRandom() % 100 < p.spotChance && p.spotCount != 0)) return;
+    uint32_t& random = filmRandomState();  // the shapes draw from it too, between these draws
+    if (!(filmRandomFrom(random) % 100 < p.spotChance && p.spotCount != 0)) return;
 
     const int targetRed = static_cast<int>(p.tint[0]);
     const int targetGreen = static_cast<int>(p.tint[1]);
     const int targetBlue = static_cast<int>(p.tint[2]);
-    for (int made = 0; made < filmRandom() % (p.spotCount / 2 + 1); ++made) {
+    for (int made = 0; made < filmRandomFrom(random) % (p.spotCount / 2 + 1); ++made) {
         shapes.clearMask();
-        int x = filmRandom() % (dst.width - 14) + 7;
-        int y = filmRandom() % (dst.height - 14) + 7;
+        int x = filmRandomFrom(random) % (dst.width - 14) + 7;
+        int y = filmRandomFrom(random) % (dst.height - 14) + 7;
         shapes.baseWeight = 200;
         growBlotch(shapes, dst, 7, 70, x, y, 7, 7, targetRed, targetGreen, targetBlue);
-        x = filmRandom() % (dst.width - 14) + 7;
-        y = filmRandom() % (dst.height - 14) + 7;
+        x = filmRandomFrom(random) % (dst.width - 14) + 7;
+        y = filmRandomFrom(random) % (dst.height - 14) + 7;
         shapes.clearMask();
         growSpeck(shapes, dst, 4, 90, x, y, 7, 7, shapes.baseWeight + 50);
     }
 }
 
 void drawNoisePoints(const FilmImage& dst, const FilmParams& p) {
+    uint32_t& random = filmRandomState();
     const int64_t span = static_cast<int64_t>(p.noiseAmplitude) + 1;
     for (int32_t count = 0; static_cast<float>(count) < p.noisePointCount; ++count) {
         int64_t d = -2 * static_cast<int64_t>(p.noiseAmplitude);
-        for (int r = 0; r < 4; ++r) d += drawMod(span);
-        const int x = filmRandom() % (dst.width - 4) + 4;
-        const int y = filmRandom() % (dst.height - 4) + 4;
+        for (int r = 0; r < 4; ++r) d += drawMod(random, span);
+        const int x = filmRandomFrom(random) % (dst.width - 4) + 4;
+        const int y = filmRandomFrom(random) % (dst.height - 4) + 4;
         dst.set(x, y, boundedAdd(dst.get(x, y), d));
     }
 }
