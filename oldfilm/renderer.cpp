@@ -140,24 +140,3 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
         std::copy(std::begin(linesAfterShift), std::end(linesAfterShift), state.lines);
     }
 }
-
-uint32_t softSubtract(uint32_t pixel, float d) {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t c = channelOf(pixel, shift);
-        const float v = static_cast<float>(c) - d;
-        const uint32_t result = (v >= 0.0f && v <= 255.0f) ? static_cast<uint32_t>(v) : c;
-        out |= result << shift;
-    }
-    return out;
-}
-
-uint32_t boundedAdd(uint32_t pixel, int64_t d) {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t c = channelOf(pixel, shift);
-        const int64_t s = static_cast<int64_t>(c) + d;
-        out |= ((s >= 1 && s <= 255) ? static_cast<uint32_t>(s) : c) << shift;
-    }
-    return out;
-}

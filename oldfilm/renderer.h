@@ -85,11 +85,30 @@ FilmParams readFilmParams(const OldFilmSettings& settings);
 void renderOldFilm(OldFilmState& state, const void* src, ptrdiff_t srcPitch, void* dst, ptrdiff_t dstPitch, int width,
                    int height, OldFilmSettings& settings, BandWorker* worker = nullptr);
 
-// The two channel operations of the sparse passes (bits 24-31 of the result are 0).
+// The two channel operations of the sparse passes (bits 24-31 of the result are 0), inline: the
+// passes use them on thousands of pixels a frame.
 // softSubtract: v = c - d in single precision; a channel keeps c when v leaves 0..255, else trunc(v).
-uint32_t softSubtract(uint32_t pixel, float d);
+inline uint32_t softSubtract(uint32_t pixel, float d) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = channelOf(pixel, shift);
+        const float v = static_cast<float>(c) - d;
+        const uint32_t result = (v >= 0.0f && v <= 255.0f) ? static_cast<uint32_t>(v) : c;
+        out |= result << shift;
+    }
+    return out;
+}
+
 // boundedAdd: s = c + d; a channel becomes s when 1 <= s <= 255, else keeps c.
-uint32_t boundedAdd(uint32_t pixel, int64_t d);
+inline uint32_t boundedAdd(uint32_t pixel, int64_t d) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = channelOf(pixel, shift);
+        const int64_t s = static_cast<int64_t>(c) + d;
+        out |= ((s >= 1 && s <= 255) ? static_cast<uint32_t>(s) : c) << shift;
+    }
+    return out;
+}
 
 // Frames smaller than this in either direction get the main pass only.
 inline constexpr int kMinArtefactSize = 15;

@@ -1,7 +1,9 @@
 // The old film's sparse passes: scratch lines, roller tracks, spots and noise points, drawn at random
 // places into the destination after the main pass. Callers guarantee a frame of at least 15 x 15
 // pixels.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "oldfilm/film_random.h"
 #include "oldfilm/passes.h"
@@ -17,6 +19,17 @@ int64_t drawMod(uint32_t& random, int64_t n) { return filmRandomFrom(random) % n
 
 void softSubtractAt(const FilmImage& dst, int x, int y, float d) {
     if (dst.contains(x, y)) dst.set(x, y, softSubtract(dst.get(x, y), d));
+}
+
+// The tracks and the noise points land at random places of the frame, each pixel a cache miss when
+// the frame is larger than the processor's cache. So they are drawn in batches: first the places and
+// amounts of a batch, in the order of the draws, with the memory at those places asked for ahead
+// (prefetched), then their pixels, in the same order, so that the misses overlap instead of following
+// one another.
+constexpr int kBatch = 32;
+
+void prefetchPixel(const FilmImage& dst, int x, int y) {
+    if (dst.contains(x, y)) __builtin_prefetch(dst.row(y) + 4 * static_cast<ptrdiff_t>(x), 1);
 }
 
 }  // namespace
@@ -57,24 +70,36 @@ void drawLines(const OldFilmState& state, const FilmImage& dst, const FilmParams
     }
 }
 
+
 void drawTracks(const FilmImage& dst, const FilmParams& p) {
+    struct Track {
+        int x, y1, y2, k;
+        float s;
+    };
     uint32_t& random = filmRandomState();
-    for (int n = 0; n < p.trackCount; ++n) {
-        const int x = filmRandomFrom(random) % (dst.width - 4) + 2;
-        const int y1 = filmRandomFrom(random) % (dst.height - 4) + 2;
-        const int y2 = y1 + filmRandomFrom(random) % 40 + 1;
-        const int k = (y2 - y1) / 2;
-        const float s =
-            static_cast<float>(drawMod(random, static_cast<int64_t>(p.trackClarity) + 1)) / static_cast<float>(k + 1);
-        // Rows beyond the last row of the frame are dropped.
-        float d = s;
-        for (int y = y1; y < y1 + k; ++y) {
-            softSubtractAt(dst, x, y, d);
-            d += s;
+    for (int first = 0; first < p.trackCount; first += kBatch) {
+        Track batch[kBatch];
+        const int n = p.trackCount - first < kBatch ? p.trackCount - first : kBatch;
+        for (Track& t : std::span(batch, static_cast<size_t>(n))) {
+            t.x = filmRandomFrom(random) % (dst.width - 4) + 2;
+            t.y1 = filmRandomFrom(random) % (dst.height - 4) + 2;
+            t.y2 = t.y1 + filmRandomFrom(random) % 40 + 1;
+            t.k = (t.y2 - t.y1) / 2;
+            t.s = static_cast<float>(drawMod(random, static_cast<int64_t>(p.trackClarity) + 1)) /
+                  static_cast<float>(t.k + 1);
+            for (int y = t.y1; y < t.y2; ++y) prefetchPixel(dst, t.x, y);
         }
-        for (int y = y1 + k; y < y2; ++y) {
-            softSubtractAt(dst, x, y, d);
-            d -= s;
+        for (const Track& t : std::span(batch, static_cast<size_t>(n))) {
+            // Rows beyond the last row of the frame are dropped.
+            float d = t.s;
+            for (int y = t.y1; y < t.y1 + t.k; ++y) {
+                softSubtractAt(dst, t.x, y, d);
+                d += t.s;
+            }
+            for (int y = t.y1 + t.k; y < t.y2; ++y) {
+                softSubtractAt(dst, t.x, y, d);
+                d -= t.s;
+            }
         }
     }
 }
@@ -103,13 +128,24 @@ void drawSpots(OldFilmState& state, const FilmImage& dst, const FilmParams& p) {
 }
 
 void drawNoisePoints(const FilmImage& dst, const FilmParams& p) {
+    struct Point {
+        int x, y;
+        int64_t d;
+    };
     uint32_t& random = filmRandomState();
     const int64_t span = static_cast<int64_t>(p.noiseAmplitude) + 1;
-    for (int32_t count = 0; static_cast<float>(count) < p.noisePointCount; ++count) {
-        int64_t d = -2 * static_cast<int64_t>(p.noiseAmplitude);
-        for (int r = 0; r < 4; ++r) d += drawMod(random, span);
-        const int x = filmRandomFrom(random) % (dst.width - 4) + 4;
-        const int y = filmRandomFrom(random) % (dst.height - 4) + 4;
-        dst.set(x, y, boundedAdd(dst.get(x, y), d));
+    for (int32_t count = 0; static_cast<float>(count) < p.noisePointCount;) {
+        Point batch[kBatch];
+        int n = 0;
+        for (; n < kBatch && static_cast<float>(count) < p.noisePointCount; ++n, ++count) {
+            Point& point = batch[n];
+            point.d = -2 * static_cast<int64_t>(p.noiseAmplitude);
+            for (int r = 0; r < 4; ++r) point.d += drawMod(random, span);
+            point.x = filmRandomFrom(random) % (dst.width - 4) + 4;
+            point.y = filmRandomFrom(random) % (dst.height - 4) + 4;
+            prefetchPixel(dst, point.x, point.y);
+        }
+        for (const Point& point : std::span(batch, static_cast<size_t>(n)))
+            dst.set(point.x, point.y, boundedAdd(dst.get(point.x, point.y), point.d));
     }
 }
