@@ -10,6 +10,8 @@
 // waits for it at process exit (the process has ended it by then).
 #include <windows.h>
 
+#include <atomic>
+
 #include "oldfilm/renderer.h"
 
 class ModuleWorker final : public BandWorker {
@@ -36,13 +38,19 @@ private:
     void loop();
     void reap();  // waits for a retired thread and forgets it; under no lock
 
+    // Whether the work begun has finished within a short wait without a system call: the thread is
+    // then on its last run of rows, and an event costs more than the rows (under Wine every event is a
+    // round trip to the server).
+    bool finishedSoon() const;
+
     CRITICAL_SECTION lock_;
     HANDLE wake_ = nullptr;    // auto-reset: work begun, or quit
-    HANDLE done_ = nullptr;    // auto-reset: the work begun has finished
+    HANDLE done_ = nullptr;    // auto-reset: the work begun has finished, set only for a caller waiting on it
     HANDLE thread_ = nullptr;  // the running or retired thread
     bool retired_ = false;     // the thread has ended itself for want of work
     bool quit_ = false;
-    void (*work_)(void*) = nullptr;  // the work begun and not yet finished
+    std::atomic<void (*)(void*)> work_{nullptr};  // the work begun and not yet finished; changed under the lock
     void* context_ = nullptr;
-    bool taken_ = false;  // the thread has taken the work up
+    bool taken_ = false;    // the thread has taken the work up
+    bool waiting_ = false;  // the caller waits on done_ for the work to finish
 };

@@ -90,7 +90,21 @@ void ModuleWorker::finish() {
     const bool withdrawn = !taken_;
     if (withdrawn) work_ = nullptr;  // not taken up yet: the thread finds nothing when it wakes
     LeaveCriticalSection(&lock_);
-    if (!withdrawn) WaitForSingleObject(done_, INFINITE);
+    if (withdrawn || finishedSoon()) return;
+    EnterCriticalSection(&lock_);
+    waiting_ = work_ != nullptr;
+    const bool wait = waiting_;
+    LeaveCriticalSection(&lock_);
+    if (wait) WaitForSingleObject(done_, INFINITE);
+}
+
+bool ModuleWorker::finishedSoon() const {
+    constexpr int kPolls = 1000;  // some tens of microseconds
+    for (int poll = 0; poll < kPolls; ++poll) {
+        if (work_.load(std::memory_order_acquire) == nullptr) return true;
+        YieldProcessor();
+    }
+    return false;
 }
 
 DWORD WINAPI ModuleWorker::threadMain(void* self) {
@@ -118,8 +132,10 @@ void ModuleWorker::loop() {
         if (work == nullptr) continue;
         work(context);
         EnterCriticalSection(&lock_);
-        work_ = nullptr;
+        work_.store(nullptr, std::memory_order_release);
+        const bool waited = waiting_;
+        waiting_ = false;
         LeaveCriticalSection(&lock_);
-        SetEvent(done_);
+        if (waited) SetEvent(done_);
     }
 }
