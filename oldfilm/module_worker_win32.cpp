@@ -21,19 +21,16 @@ HMODULE referenceThisModule() {
 
 ModuleWorker::ModuleWorker() {
     InitializeCriticalSection(&lock_);
-    wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    InitializeConditionVariable(&changed_);
 }
 
 ModuleWorker::~ModuleWorker() {
     if (thread_ != nullptr) CloseHandle(thread_);
-    if (wake_ != nullptr) CloseHandle(wake_);
-    if (done_ != nullptr) CloseHandle(done_);
     DeleteCriticalSection(&lock_);
 }
 
 bool ModuleWorker::start() {
-    if (wake_ == nullptr || done_ == nullptr || !severalProcessors()) return false;
+    if (!severalProcessors()) return false;
     reap();
     if (thread_ != nullptr) return true;
     HMODULE module = referenceThisModule();
@@ -56,7 +53,7 @@ void ModuleWorker::stop() {
     EnterCriticalSection(&lock_);
     quit_ = true;
     LeaveCriticalSection(&lock_);
-    SetEvent(wake_);
+    WakeAllConditionVariable(&changed_);
     WaitForSingleObject(thread_, INFINITE);
     CloseHandle(thread_);
     thread_ = nullptr;
@@ -81,7 +78,7 @@ bool ModuleWorker::begin(void (*work)(void*), void* context) {
         taken_ = false;
     }
     LeaveCriticalSection(&lock_);
-    if (accepted) SetEvent(wake_);
+    if (accepted) WakeAllConditionVariable(&changed_);
     return accepted;
 }
 
@@ -92,10 +89,8 @@ void ModuleWorker::finish() {
     LeaveCriticalSection(&lock_);
     if (withdrawn || finishedSoon()) return;
     EnterCriticalSection(&lock_);
-    waiting_ = work_ != nullptr;
-    const bool wait = waiting_;
+    while (work_ != nullptr) SleepConditionVariableCS(&changed_, &lock_, INFINITE);
     LeaveCriticalSection(&lock_);
-    if (wait) WaitForSingleObject(done_, INFINITE);
 }
 
 bool ModuleWorker::finishedSoon() const {
@@ -116,26 +111,26 @@ DWORD WINAPI ModuleWorker::threadMain(void* self) {
     FreeLibraryAndExitThread(module, 0);
 }
 
+// Waits for work under the lock; ends when asked to quit with nothing begun, or after
+// kIdleMilliseconds without work (a wake-up for nothing waits the whole time again).
 void ModuleWorker::loop() {
+    EnterCriticalSection(&lock_);
     for (;;) {
-        const DWORD woken = WaitForSingleObject(wake_, kIdleMilliseconds);
-        EnterCriticalSection(&lock_);
+        bool idle = false;
+        while (work_ == nullptr && !quit_ && !idle)
+            idle = !SleepConditionVariableCS(&changed_, &lock_, kIdleMilliseconds) && GetLastError() == ERROR_TIMEOUT;
         void (*work)(void*) = work_;
-        void* context = context_;
-        if (work == nullptr && (quit_ || woken != WAIT_OBJECT_0)) {
+        if (work == nullptr) {
             retired_ = !quit_;
             LeaveCriticalSection(&lock_);
             return;
         }
-        taken_ = work != nullptr;
+        taken_ = true;
+        void* context = context_;
         LeaveCriticalSection(&lock_);
-        if (work == nullptr) continue;
         work(context);
         EnterCriticalSection(&lock_);
         work_.store(nullptr, std::memory_order_release);
-        const bool waited = waiting_;
-        waiting_ = false;
-        LeaveCriticalSection(&lock_);
-        if (waited) SetEvent(done_);
+        WakeAllConditionVariable(&changed_);  // a caller waiting in finish; costs nothing when none is
     }
 }
