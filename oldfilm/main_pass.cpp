@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 #include "oldfilm/film_random.h"
 #include "oldfilm/main_pass_kernels.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kRowsPerRun = 8;  // rows handed out at a time when two threads share the pass
-constexpr int kMaxGrain = 16;   // grain values 0..15
 uint32_t alphaOf(const uint8_t* pixel) {
     uint32_t v;
     std::memcpy(&v, pixel, 4);
@@ -40,9 +40,8 @@ struct MainPassFrame {
     const double* lampColumns = nullptr;  // the lamp's column terms
     double squareH = 0;                   // (H/2)^2
     int halfW = 0, halfH = 0;
-    MainPassTables tables{};                 // what the kernel and the loop take each pixel from
-    MainPassRowKernel kernel = nullptr;      // the rows' first pixels, eight at a time
-    uint32_t pixelOf[kMaxGrain * 256] = {};  // [grain * 256 + luma]: the tinted, masked pixel with its grain
+    MainPassTables tables{};             // what the kernel and the loop take each pixel from
+    MainPassRowKernel kernel = nullptr;  // the rows' first pixels, eight at a time
 };
 
 // The lamp on one row: where e = (row term + column term, rounded to single precision) is at least 1,
@@ -130,7 +129,7 @@ void renderRow(const MainPassFrame& f, int y, const LampRow& lamp, uint32_t rand
         int luma = mainPassLuma(pixel);
         if (f.lamp) luma = lamp.dim(x, luma);
         const uint32_t grain = (static_cast<uint32_t>(filmRandomFrom(s)) & f.tables.grainMask) << 8;
-        const uint32_t out = f.pixelOf[grain | static_cast<uint32_t>(luma)] | alphaOf(row.alphaIn + 4 * x);
+        const uint32_t out = f.tables.pixelOf[grain | static_cast<uint32_t>(luma)] | alphaOf(row.alphaIn + 4 * x);
         std::memcpy(row.out + 4 * x, &out, 4);
     }
 }
@@ -206,6 +205,41 @@ bool findTintProduct(const uint8_t (&values)[256], TintProduct& product) {
     return false;
 }
 
+namespace {
+
+// The output pixel of every grain value and luma: the tint of the luma, masked, with the grain in
+// each channel; and where each channel's tint is a product in whole numbers, the products, with which
+// the kernels compute the same pixels.
+MainPassTables tintTables(TintTables& made, const FilmParams& p) {
+    const bool same = made.made && made.grainLevel == p.grainLevel && made.tint[0] == p.tint[0] &&
+                      made.tint[1] == p.tint[1] && made.tint[2] == p.tint[2];
+    if (!same) {
+        const GrainLevel grain = kGrainLevels[p.grainLevel];
+        uint8_t tinted[3][256];  // red, green, blue
+        for (int y = 0; y < 256; ++y) {
+            const double luma = static_cast<double>(static_cast<float>(y));
+            for (int k = 0; k < 3; ++k)
+                tinted[k][y] =
+                    static_cast<uint8_t>(static_cast<uint32_t>(static_cast<double>(p.tint[k]) / 255.0 * luma));
+            const uint32_t r = tinted[0][y] & grain.mask, g = tinted[1][y] & grain.mask, b = tinted[2][y] & grain.mask;
+            for (uint32_t n = 0; n < grain.modulus; ++n) made.pixelOf[n * 256 + y] = packRgb(r | n, g | n, b | n);
+        }
+        MainPassTables& t = made.tables;
+        t.grainMask = grain.modulus - 1;
+        t.channelMask = packRgb(grain.mask, grain.mask, grain.mask);
+        t.byProduct = findTintProduct(tinted[2], t.tint[0]) && findTintProduct(tinted[1], t.tint[1]) &&
+                      findTintProduct(tinted[0], t.tint[2]);
+        std::copy(std::begin(p.tint), std::end(p.tint), made.tint);
+        made.grainLevel = p.grainLevel;
+        made.made = true;
+    }
+    MainPassTables t = made.tables;
+    t.pixelOf = made.pixelOf;
+    return t;
+}
+
+}  // namespace
+
 int mainPassLuma(uint32_t pixel) {
     const double r = static_cast<double>(static_cast<int32_t>((pixel >> 16) & 0xFF));
     const double g = static_cast<double>(static_cast<int32_t>((pixel >> 8) & 0xFF));
@@ -228,25 +262,7 @@ void renderMainPass(OldFilmState& state, const FilmImage& src, const FilmImage& 
     if (p.shiver && shiftChoice == 1) f.shift = 1;
     if (p.shiver && shiftChoice == 2) f.shift = -1;
 
-    // The output pixel of every grain value and luma: the tint of the luma, masked, with the grain in
-    // each channel.
-    // Where each channel's tint is a product in whole numbers, the kernels compute the same pixels.
-    const GrainLevel grain = kGrainLevels[p.grainLevel];
-    uint8_t tinted[3][256];  // red, green, blue
-    for (int y = 0; y < 256; ++y) {
-        const double luma = static_cast<double>(static_cast<float>(y));
-        for (int k = 0; k < 3; ++k)
-            tinted[k][y] = static_cast<uint8_t>(static_cast<uint32_t>(static_cast<double>(p.tint[k]) / 255.0 * luma));
-        const uint32_t r = tinted[0][y] & grain.mask, g = tinted[1][y] & grain.mask, b = tinted[2][y] & grain.mask;
-        for (uint32_t n = 0; n < grain.modulus; ++n) f.pixelOf[n * 256 + y] = packRgb(r | n, g | n, b | n);
-    }
-    MainPassTables& t = f.tables;
-    t.pixelOf = f.pixelOf;
-    t.grainMask = grain.modulus - 1;
-    t.channelMask = packRgb(grain.mask, grain.mask, grain.mask);
-    t.byProduct = findTintProduct(tinted[2], t.tint[0]) && findTintProduct(tinted[1], t.tint[1]) &&
-                  findTintProduct(tinted[0], t.tint[2]);
-
+    f.tables = tintTables(state.tint, p);
     if (f.lamp) {
         state.lampColumns.resize(static_cast<size_t>(w));
         const double squareW = static_cast<double>(static_cast<int64_t>(f.halfW) * f.halfW);

@@ -9,6 +9,7 @@
 
 #include "oldfilm/artefacts.h"
 #include "oldfilm/film_image.h"
+#include "oldfilm/main_pass_kernels.h"
 #include "oldfilm/settings.h"
 
 struct LineSlot {
@@ -20,16 +21,29 @@ struct LineSlot {
 
 inline constexpr int kLineSlots = kMaxLineCount;
 
+// The main pass's pixels for one tint and grain level: made for the first frame and again when either
+// changes (the tables do not depend on anything else).
+struct TintTables {
+    bool made = false;
+    float tint[3] = {};  // red, green, blue, as bounded for the renderer
+    int grainLevel = 0;
+    static constexpr int kMaxGrain = 16;     // grain values 0..15
+    uint32_t pixelOf[kMaxGrain * 256] = {};  // [grain * 256 + luma]: the tinted, masked pixel with its grain
+    MainPassTables tables{};                 // for the kernels; its pixelOf is set where it is used
+};
+
 // The renderer's memory. The module keeps one for the whole process (shared by all instances);
 // tests and benchmarks make their own. Only the hold and the line slots carry anything from one frame
-// to the next; the rest is scratch, written before it is read in every frame and kept only so that
-// its memory is reused. (The frame counter of the frame-rate reduction is in the settings record,
-// the random generator's state is the calling thread's.)
+// to the next; the tint tables are kept while the tint and the grain level stay; the rest is scratch,
+// written before it is read in every frame and kept only so that its memory is reused. (The frame
+// counter of the frame-rate reduction is in the settings record, the random generator's state is
+// the calling thread's.)
 struct OldFilmState {
     // Kept from frame to frame.
     std::vector<uint32_t> holdBuffer;   // the last new frame, row after row without gaps
     int heldWidth = 0, heldHeight = 0;  // the size of the picture it holds; 0 before any
     LineSlot lines[kLineSlots];         // scratch lines, each drawn over several frames
+    TintTables tint;                    // the main pass's pixels for the last tint and grain level
 
     // Scratch of one frame.
     SpotShapes shapes;                   // a spot's mask and weights, set anew before each spot

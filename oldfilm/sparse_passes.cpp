@@ -77,16 +77,16 @@ void drawTracks(const FilmImage& dst, const FilmParams& p) {
         float s;
     };
     uint32_t& random = filmRandomState();
+    const DrawModulus column(dst.width - 4), row(dst.height - 4), clarity(static_cast<int64_t>(p.trackClarity) + 1);
     for (int first = 0; first < p.trackCount; first += kBatch) {
         Track batch[kBatch];
         const int n = p.trackCount - first < kBatch ? p.trackCount - first : kBatch;
         for (Track& t : std::span(batch, static_cast<size_t>(n))) {
-            t.x = filmRandomFrom(random) % (dst.width - 4) + 2;
-            t.y1 = filmRandomFrom(random) % (dst.height - 4) + 2;
+            t.x = static_cast<int>(column.of(filmRandomFrom(random))) + 2;
+            t.y1 = static_cast<int>(row.of(filmRandomFrom(random))) + 2;
             t.y2 = t.y1 + filmRandomFrom(random) % 40 + 1;
             t.k = (t.y2 - t.y1) / 2;
-            t.s = static_cast<float>(drawMod(random, static_cast<int64_t>(p.trackClarity) + 1)) /
-                  static_cast<float>(t.k + 1);
+            t.s = static_cast<float>(clarity.of(filmRandomFrom(random))) / static_cast<float>(t.k + 1);
             for (int y = t.y1; y < t.y2; ++y) prefetchPixel(dst, t.x, y);
         }
         for (const Track& t : std::span(batch, static_cast<size_t>(n))) {
@@ -133,16 +133,16 @@ void drawNoisePoints(const FilmImage& dst, const FilmParams& p) {
         int64_t d;
     };
     uint32_t& random = filmRandomState();
-    const int64_t span = static_cast<int64_t>(p.noiseAmplitude) + 1;
+    const DrawModulus span(static_cast<int64_t>(p.noiseAmplitude) + 1), column(dst.width - 4), row(dst.height - 4);
     for (int32_t count = 0; static_cast<float>(count) < p.noisePointCount;) {
         Point batch[kBatch];
         int n = 0;
         for (; n < kBatch && static_cast<float>(count) < p.noisePointCount; ++n, ++count) {
             Point& point = batch[n];
             point.d = -2 * static_cast<int64_t>(p.noiseAmplitude);
-            for (int r = 0; r < 4; ++r) point.d += drawMod(random, span);
-            point.x = filmRandomFrom(random) % (dst.width - 4) + 4;
-            point.y = filmRandomFrom(random) % (dst.height - 4) + 4;
+            for (int r = 0; r < 4; ++r) point.d += span.of(filmRandomFrom(random));
+            point.x = static_cast<int>(column.of(filmRandomFrom(random))) + 4;
+            point.y = static_cast<int>(row.of(filmRandomFrom(random))) + 4;
             prefetchPixel(dst, point.x, point.y);
         }
         for (const Point& point : std::span(batch, static_cast<size_t>(n)))

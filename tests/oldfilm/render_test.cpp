@@ -258,6 +258,25 @@ TEST(OldFilmMainPass, TintProductsGiveTheTruncatedDoubleProduct) {
     }
 }
 
+// The state keeps the pixels of the last tint and grain level: frames that change either, or both,
+// or change back, each get the picture of a fresh state.
+TEST(OldFilmMainPass, EachFrameTakesItsOwnTintAndGrain) {
+    struct Case {
+        float r, g, b;
+        int grainLevel;
+    };
+    const Case frames[] = {{247, 223, 181, 1}, {255, 255, 255, 1}, {255, 255, 255, 2}, {147, 255, 0, 2},
+                           {247, 223, 181, 1}, {247, 223, 182, 1}, {247, 223, 181, 0}};
+    OldFilmState kept;
+    Picture src = makeClipFrame(40, 24, 0);
+    for (const Case& c : frames) {
+        OldFilmSettings s = mainPassOnly(c.r, c.g, c.b, c.grainLevel, false, false);
+        OldFilmState fresh;
+        Picture want = renderOnce(fresh, src, s), got = renderOnce(kept, src, s);
+        EXPECT_TRUE(samePixels(want, got)) << c.r << " " << c.g << " " << c.b << ", grain " << c.grainLevel;
+    }
+}
+
 // A worker that accepts the work but never gets to run it before the caller is done (a busy machine).
 struct NeverScheduledWorker final : BandWorker {
     bool begin(void (*)(void*), void*) override { return true; }
