@@ -121,6 +121,7 @@ void renderRow(const MainPassFrame& f, int y, const LampRow& lamp, uint32_t rand
     MainPassRow row{f.src.row(y), f.src.row(y + f.shift), f.dst.row(y + f.shift), w, random, lamp.columnTerms,
                     lamp.rowTerm, lamp.insideFrom,        lamp.insideTo};
     int x = f.kernel(row, f.tables, scratch);
+    if (x == w) return;
     // The rest of the row one pixel at a time, from the state after x draws.
     uint32_t s = filmRandomJump(static_cast<uint64_t>(x)).apply(random);
     for (; x < w; ++x) {
