@@ -1,7 +1,8 @@
 // The old-film run procedure ("Real old cinema") at 720 x 576 and 1920 x 1080, on one thread and on
 // two (the main pass in two bands), beside a plain copy of the same frame measured in the same run.
-// Goal: the run within 5 times the copy at 1920 x 1080. On one thread, the counter cpu_x_copy is the
-// run's processor time over that of a copy made right after each frame.
+// The goals are judged through the editor's call (fxhost bench in ./dev bench): 4 times the copy at
+// 720 x 576 and 2.5 at 1920 x 1080. On one thread, the counter cpu_x_copy is the run's processor time
+// over that of a copy made right after each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

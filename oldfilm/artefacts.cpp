@@ -31,7 +31,9 @@ void darkenAt(const FilmImage& image, int x, int y, int darkness) {
     if (image.contains(x, y)) image.set(x, y, darkenPixel(image.get(x, y), darkness));
 }
 
-bool passesChance(int chance) { return filmRandom() % 100 < chance; }
+// The shapes draw from the calling thread's generator state, found once per shape (see
+// sparse_passes.cpp) and handed down.
+bool passesChance(uint32_t& random, int chance) { return filmRandomFrom(random) % 100 < chance; }
 
 // Moves the centre toward the target by the weight k (of 256) and softens its eight neighbours
 // toward the new centre with the rim weights.
@@ -62,13 +64,13 @@ void paintBlotchCell(const SpotShapes& shapes, const FilmImage& image, int x, in
     }
 }
 
-void growBlotchFrom(SpotShapes& shapes, const FilmImage& image, int budget, int chance, int x, int y, int i, int j,
-                    const int target[3]) {
+void growBlotchFrom(uint32_t& random, SpotShapes& shapes, const FilmImage& image, int budget, int chance, int x, int y,
+                    int i, int j, const int target[3]) {
     if (budget <= 0) return;
     const int b = budget - 1;
-    if (!passesChance(chance)) return;
+    if (!passesChance(random, chance)) return;
     if (shapes.painted(i, j)) return;
-    const int k = shapes.baseWeight + filmRandom() % 50;
+    const int k = shapes.baseWeight + filmRandomFrom(random) % 50;
     paintBlotchCell(shapes, image, x, y, k, target);
     shapes.paint(i, j);
 
@@ -76,50 +78,15 @@ void growBlotchFrom(SpotShapes& shapes, const FilmImage& image, int budget, int 
     static constexpr int kNext[8][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
     for (int n = 0; n < 8; ++n) {
         const int dx = kNext[n][0], dy = kNext[n][1];
-        growBlotchFrom(shapes, image, b - n, chance, x + dx, y + dy, i + dx, j + dy, target);
+        growBlotchFrom(random, shapes, image, b - n, chance, x + dx, y + dy, i + dx, j + dy, target);
     }
 }
 
-}  // namespace
-
-void growBlotch(SpotShapes& shapes, const FilmImage& image, int budget, int chance, int x, int y, int i, int j,
-                int targetRed, int targetGreen, int targetBlue) {
-    const int target[3] = {targetRed & 0xFF, targetGreen & 0xFF, targetBlue & 0xFF};
-    growBlotchFrom(shapes, image, budget, chance, x, y, i, j, target);
-}
-
-void growSpeck(SpotShapes& shapes, const FilmImage& image, int budget, int chance, int x, int y, int i, int j,
-               int darkness) {
-    if (budget <= 0) return;
-    const int b = budget - 1;
-    if (!passesChance(chance)) return;
-    darkenAt(image, x, y, darkness);
-    shapes.paint(i, j);
-
-    const int d = darkness / 3;
-    growSpeck(shapes, image, b, chance, x, y + 1, i, j + 1, d);
-    walkDiagonal(shapes, image, -1, +1, b, chance, x - 1, y + 2, i, j + 1, d);
-    walkDiagonal(shapes, image, +1, +1, b, chance, x + 1, y + 2, i, j + 1, d);
-    growSpeck(shapes, image, b, chance, x + 1, y, i, j + 1, d);
-    walkDiagonal(shapes, image, +1, +1, b, chance, x + 2, y + 1, i, j + 1, d);
-    walkDiagonal(shapes, image, +1, -1, b, chance, x + 2, y - 1, i, j + 1, d);
-    growSpeck(shapes, image, b, chance, x, y - 1, i, j - 1, d);
-    walkDiagonal(shapes, image, -1, -1, b, chance, x - 1, y - 2, i, j - 1, d);
-    walkDiagonal(shapes, image, +1, -1, b, chance, x + 1, y - 2, i, j - 1, d);
-    growSpeck(shapes, image, b, chance, x - 1, y, i - 1, j, d);
-    walkDiagonal(shapes, image, -1, +1, b, chance, x - 2, y + 1, i - 1, j, d);
-    walkDiagonal(shapes, image, -1, -1, b, chance, x - 2, y - 1, i - 1, j, d);
-    growSpeck(shapes, image, b, chance, x + 1, y + 1, i + 1, j + 1, d);
-    growSpeck(shapes, image, b - 1, chance, x + 1, y - 1, i + 1, j - 1, d);
-    growSpeck(shapes, image, b - 2, chance, x - 1, y - 1, i - 1, j - 1, d);
-    growSpeck(shapes, image, b - 3, chance, x - 1, y + 1, i - 1, j + 1, d);
-}
-
-void walkDiagonal(SpotShapes& shapes, const FilmImage& image, int dx, int dy, int budget, int chance, int x, int y,
-                  int i, int j, int darkness) {
+void walkDiagonalFrom(uint32_t& random, SpotShapes& shapes, const FilmImage& image, int dx, int dy, int budget,
+                      int chance, int x, int y, int i, int j, int darkness) {
     // Iterative: each step is the tail of the one before.
     for (; budget > 0; --budget) {
-        if (!passesChance(chance)) return;
+        if (!passesChance(random, chance)) return;
         if (shapes.painted(i, j)) return;
         darkenAt(image, x, y, darkness);
         shapes.paint(i, j);
@@ -129,4 +96,55 @@ void walkDiagonal(SpotShapes& shapes, const FilmImage& image, int dx, int dy, in
         j += dy;
         darkness /= 3;
     }
+}
+
+void growSpeckFrom(uint32_t& random, SpotShapes& shapes, const FilmImage& image, int budget, int chance, int x, int y,
+                   int i, int j, int darkness) {
+    if (budget <= 0) return;
+    const int b = budget - 1;
+    if (!passesChance(random, chance)) return;
+    darkenAt(image, x, y, darkness);
+    shapes.paint(i, j);
+
+    const int d = darkness / 3;
+    auto speck = [&](int budgetOf, int sx, int sy, int si, int sj) {
+        growSpeckFrom(random, shapes, image, budgetOf, chance, sx, sy, si, sj, d);
+    };
+    auto diagonal = [&](int ddx, int ddy, int sx, int sy, int si, int sj) {
+        walkDiagonalFrom(random, shapes, image, ddx, ddy, b, chance, sx, sy, si, sj, d);
+    };
+    speck(b, x, y + 1, i, j + 1);
+    diagonal(-1, +1, x - 1, y + 2, i, j + 1);
+    diagonal(+1, +1, x + 1, y + 2, i, j + 1);
+    speck(b, x + 1, y, i, j + 1);
+    diagonal(+1, +1, x + 2, y + 1, i, j + 1);
+    diagonal(+1, -1, x + 2, y - 1, i, j + 1);
+    speck(b, x, y - 1, i, j - 1);
+    diagonal(-1, -1, x - 1, y - 2, i, j - 1);
+    diagonal(+1, -1, x + 1, y - 2, i, j - 1);
+    speck(b, x - 1, y, i - 1, j);
+    diagonal(-1, +1, x - 2, y + 1, i - 1, j);
+    diagonal(-1, -1, x - 2, y - 1, i - 1, j);
+    speck(b, x + 1, y + 1, i + 1, j + 1);
+    speck(b - 1, x + 1, y - 1, i + 1, j - 1);
+    speck(b - 2, x - 1, y - 1, i - 1, j - 1);
+    speck(b - 3, x - 1, y + 1, i - 1, j + 1);
+}
+
+}  // namespace
+
+void growBlotch(SpotShapes& shapes, const FilmImage& image, int budget, int chance, int x, int y, int i, int j,
+                int targetRed, int targetGreen, int targetBlue) {
+    const int target[3] = {targetRed & 0xFF, targetGreen & 0xFF, targetBlue & 0xFF};
+    growBlotchFrom(filmRandomState(), shapes, image, budget, chance, x, y, i, j, target);
+}
+
+void growSpeck(SpotShapes& shapes, const FilmImage& image, int budget, int chance, int x, int y, int i, int j,
+               int darkness) {
+    growSpeckFrom(filmRandomState(), shapes, image, budget, chance, x, y, i, j, darkness);
+}
+
+void walkDiagonal(SpotShapes& shapes, const FilmImage& image, int dx, int dy, int budget, int chance, int x, int y,
+                  int i, int j, int darkness) {
+    walkDiagonalFrom(filmRandomState(), shapes, image, dx, dy, budget, chance, x, y, i, j, darkness);
 }

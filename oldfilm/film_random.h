@@ -32,3 +32,21 @@ constexpr FilmRandomJump filmRandomJump(uint64_t steps) {
     }
     return total;
 }
+
+// draw mod n, for the many draws of a pass that all take one positive n, without a division: a draw
+// is below 2^15, so with r = 2^32 / n rounded up, draw * r / 2^32 lies less than 2^-17 above draw / n
+// and truncates to the same quotient (for n up to 2^15; a larger n leaves every draw as it is).
+class DrawModulus {
+public:
+    explicit DrawModulus(int64_t n) : n_(n), reciprocal_(n <= kLargestDraw ? ((uint64_t{1} << 32) + n - 1) / n : 0) {}
+    int64_t of(int draw) const {
+        if (reciprocal_ == 0) return draw;
+        const auto quotient = static_cast<int64_t>((static_cast<uint64_t>(draw) * reciprocal_) >> 32);
+        return draw - quotient * n_;
+    }
+
+private:
+    static constexpr int64_t kLargestDraw = 0x7FFF;
+    int64_t n_;
+    uint64_t reciprocal_;  // 0: n is larger than any draw
+};

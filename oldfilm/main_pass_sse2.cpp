@@ -2,8 +2,9 @@
 //  - the grain draws are made in eight independent lanes (the generator advanced by eight steps in
 //    one multiply-add), which gives the same draws as one chain;
 //  - the luma is computed in whole numbers, and in double precision only where the two can differ;
-//  - each output pixel is one entry of the frame's table indexed by grain and luma, with the alpha of
-//    the source pixel at its place.
+//  - each output pixel is the tint of its luma computed as three products in 16-bit lanes, where the
+//    frame's tint allows, else one entry of the frame's table indexed by grain and luma; it takes the
+//    alpha of the source pixel at its place.
 #include <cstring>
 
 #include "oldfilm/film_random.h"
@@ -105,16 +106,57 @@ __m128i tableFour(const uint32_t* pixelOf, const uint16_t* index, const uint8_t*
     return _mm_or_si128(colour, alpha);
 }
 
+// The frame's tint as products, one channel per register (16-bit lanes).
+struct TintLanes {
+    __m128i factor[3], offset[3];  // blue, green, red
+    __m128i blueGreenMask, redMask;
+
+    explicit TintLanes(const MainPassTables& t) {
+        for (int k = 0; k < 3; ++k) {
+            factor[k] = _mm_set1_epi16(static_cast<short>(t.tint[k].factor));
+            offset[k] = _mm_set1_epi16(static_cast<short>(t.tint[k].offset));
+        }
+        blueGreenMask = _mm_set1_epi16(static_cast<short>(t.channelMask & 0xFFFFu));
+        redMask = _mm_set1_epi16(static_cast<short>(t.channelMask >> 16));
+    }
+
+    __m128i channel(int k, __m128i luma) const {
+        return _mm_mulhi_epu16(_mm_add_epi16(luma, offset[k]), factor[k]);
+    }
+    // Eight output pixels: the tinted, masked colour of eight lumas with their grain (the grain shifted
+    // into the high byte, 16-bit lanes) and the alpha of eight source pixels.
+    void render(__m128i luma, __m128i grainHigh, uint8_t* out, const uint8_t* alphaIn) const {
+        const __m128i grain = _mm_srli_epi16(grainHigh, 8);
+        const __m128i blueGreen = _mm_or_si128(
+            _mm_and_si128(_mm_or_si128(channel(0, luma), _mm_slli_epi16(channel(1, luma), 8)), blueGreenMask),
+            _mm_or_si128(grain, grainHigh));
+        const __m128i red = _mm_or_si128(_mm_and_si128(channel(2, luma), redMask), grain);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i alphaLow = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaIn)), alpha);
+        const __m128i alphaHigh =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaIn + 16)), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_unpacklo_epi16(blueGreen, red), alphaLow));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                         _mm_or_si128(_mm_unpackhi_epi16(blueGreen, red), alphaHigh));
+    }
+};
+
 }  // namespace
 
 int mainPassRowSse2(const MainPassRow& row, const MainPassTables& t, uint16_t* grainHigh) {
     const int width = row.width & ~7;
     drawGrainRow(row.random, grainHigh, width, t.grainMask);
+    const TintLanes products(t);
     alignas(16) uint16_t index[8];
     for (int x = 0; x < width; x += 8) {
         __m128i luma = lumaEight(row.in + 4 * x);
         if (row.lampColumns != nullptr && (x < row.insideFrom || x + 8 > row.insideTo)) luma = dimEight(row, x, luma);
-        luma = _mm_or_si128(luma, _mm_loadu_si128(reinterpret_cast<const __m128i*>(grainHigh + x)));
+        const __m128i grain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grainHigh + x));
+        if (t.byProduct) {
+            products.render(luma, grain, row.out + 4 * x, row.alphaIn + 4 * x);
+            continue;
+        }
+        luma = _mm_or_si128(luma, grain);
         _mm_store_si128(reinterpret_cast<__m128i*>(index), luma);
         uint8_t* out = row.out + 4 * x;
         const uint8_t* alphaIn = row.alphaIn + 4 * x;

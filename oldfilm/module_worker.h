@@ -8,7 +8,13 @@
 // reference to the module and leaves through FreeLibraryAndExitThread, so unloading the module
 // while it runs unloads it only when the thread has left; it never waits on the loader, and nothing
 // waits for it at process exit (the process has ended it by then).
+//
+// Handing work over: a critical section and a condition variable, which wait and wake without the
+// system's event objects (under Wine every event is a round trip to the server, tens of microseconds
+// on a busy machine, twice a frame).
 #include <windows.h>
+
+#include <atomic>
 
 #include "oldfilm/renderer.h"
 
@@ -17,7 +23,7 @@ public:
     static constexpr DWORD kIdleMilliseconds = 3000;
 
     ModuleWorker();
-    // Closes the handles; waits for nothing (it runs when the module is unloaded, possibly by the
+    // Closes the thread handle; waits for nothing (it runs when the module is unloaded, possibly by the
     // worker's own last reference, or at process exit).
     ~ModuleWorker();
     ModuleWorker(const ModuleWorker&) = delete;
@@ -36,13 +42,16 @@ private:
     void loop();
     void reap();  // waits for a retired thread and forgets it; under no lock
 
+    // Whether the work begun has finished within a short wait without going to sleep: the thread is
+    // then on its last run of rows, which takes less than sleeping and being woken.
+    bool finishedSoon() const;
+
     CRITICAL_SECTION lock_;
-    HANDLE wake_ = nullptr;    // auto-reset: work begun, or quit
-    HANDLE done_ = nullptr;    // auto-reset: the work begun has finished
-    HANDLE thread_ = nullptr;  // the running or retired thread
-    bool retired_ = false;     // the thread has ended itself for want of work
+    CONDITION_VARIABLE changed_;  // work begun or finished, or quit
+    HANDLE thread_ = nullptr;     // the running or retired thread
+    bool retired_ = false;        // the thread has ended itself for want of work
     bool quit_ = false;
-    void (*work_)(void*) = nullptr;  // the work begun and not yet finished
+    std::atomic<void (*)(void*)> work_{nullptr};  // the work begun and not yet finished; changed under the lock
     void* context_ = nullptr;
     bool taken_ = false;  // the thread has taken the work up
 };

@@ -21,19 +21,16 @@ HMODULE referenceThisModule() {
 
 ModuleWorker::ModuleWorker() {
     InitializeCriticalSection(&lock_);
-    wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    InitializeConditionVariable(&changed_);
 }
 
 ModuleWorker::~ModuleWorker() {
     if (thread_ != nullptr) CloseHandle(thread_);
-    if (wake_ != nullptr) CloseHandle(wake_);
-    if (done_ != nullptr) CloseHandle(done_);
     DeleteCriticalSection(&lock_);
 }
 
 bool ModuleWorker::start() {
-    if (wake_ == nullptr || done_ == nullptr || !severalProcessors()) return false;
+    if (!severalProcessors()) return false;
     reap();
     if (thread_ != nullptr) return true;
     HMODULE module = referenceThisModule();
@@ -56,7 +53,7 @@ void ModuleWorker::stop() {
     EnterCriticalSection(&lock_);
     quit_ = true;
     LeaveCriticalSection(&lock_);
-    SetEvent(wake_);
+    WakeAllConditionVariable(&changed_);
     WaitForSingleObject(thread_, INFINITE);
     CloseHandle(thread_);
     thread_ = nullptr;
@@ -81,7 +78,7 @@ bool ModuleWorker::begin(void (*work)(void*), void* context) {
         taken_ = false;
     }
     LeaveCriticalSection(&lock_);
-    if (accepted) SetEvent(wake_);
+    if (accepted) WakeAllConditionVariable(&changed_);
     return accepted;
 }
 
@@ -90,7 +87,19 @@ void ModuleWorker::finish() {
     const bool withdrawn = !taken_;
     if (withdrawn) work_ = nullptr;  // not taken up yet: the thread finds nothing when it wakes
     LeaveCriticalSection(&lock_);
-    if (!withdrawn) WaitForSingleObject(done_, INFINITE);
+    if (withdrawn || finishedSoon()) return;
+    EnterCriticalSection(&lock_);
+    while (work_ != nullptr) SleepConditionVariableCS(&changed_, &lock_, INFINITE);
+    LeaveCriticalSection(&lock_);
+}
+
+bool ModuleWorker::finishedSoon() const {
+    constexpr int kPolls = 1000;  // some tens of microseconds
+    for (int poll = 0; poll < kPolls; ++poll) {
+        if (work_.load(std::memory_order_acquire) == nullptr) return true;
+        YieldProcessor();
+    }
+    return false;
 }
 
 DWORD WINAPI ModuleWorker::threadMain(void* self) {
@@ -102,24 +111,26 @@ DWORD WINAPI ModuleWorker::threadMain(void* self) {
     FreeLibraryAndExitThread(module, 0);
 }
 
+// Waits for work under the lock; ends when asked to quit with nothing begun, or after
+// kIdleMilliseconds without work (a wake-up for nothing waits the whole time again).
 void ModuleWorker::loop() {
+    EnterCriticalSection(&lock_);
     for (;;) {
-        const DWORD woken = WaitForSingleObject(wake_, kIdleMilliseconds);
-        EnterCriticalSection(&lock_);
+        bool idle = false;
+        while (work_ == nullptr && !quit_ && !idle)
+            idle = !SleepConditionVariableCS(&changed_, &lock_, kIdleMilliseconds) && GetLastError() == ERROR_TIMEOUT;
         void (*work)(void*) = work_;
-        void* context = context_;
-        if (work == nullptr && (quit_ || woken != WAIT_OBJECT_0)) {
+        if (work == nullptr) {
             retired_ = !quit_;
             LeaveCriticalSection(&lock_);
             return;
         }
-        taken_ = work != nullptr;
+        taken_ = true;
+        void* context = context_;
         LeaveCriticalSection(&lock_);
-        if (work == nullptr) continue;
         work(context);
         EnterCriticalSection(&lock_);
-        work_ = nullptr;
-        LeaveCriticalSection(&lock_);
-        SetEvent(done_);
+        work_.store(nullptr, std::memory_order_release);
+        WakeAllConditionVariable(&changed_);  // a caller waiting in finish; costs nothing when none is
     }
 }

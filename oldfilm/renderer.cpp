@@ -97,8 +97,10 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     const FilmImage dst{static_cast<uint8_t*>(dstData), dstPitch, width, height};
     const FilmParams p = readFilmParams(settings);
 
-    // Frame set-up: the shift choice is drawn on every call, held frames included.
-    const int shiftChoice = filmRandom() % 3;
+    // Frame set-up: the shift choice is drawn on every call, held frames included. The passes draw from
+    // the calling thread's generator state too, each finding it once.
+    uint32_t& random = filmRandomState();
+    const int shiftChoice = filmRandomFrom(random) % 3;
 
     // Frame-rate decision; a held frame repeats the last new one and does nothing else.
     const bool isNew = isNewFrame(settings, p.fpsMode);
@@ -111,7 +113,7 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     // picture a new frame would, with a new frame's draws, and holds it; but the film goes on as
     // after any held frame: the generator and the scratch lines are put back to where the shift
     // draw left them.
-    const uint32_t randomAfterShift = filmRandomState();
+    const uint32_t randomAfterShift = random;
     LineSlot linesAfterShift[kLineSlots];
     std::copy(std::begin(state.lines), std::end(state.lines), linesAfterShift);
 
@@ -121,8 +123,8 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     // The sparse passes (scratch lines, roller tracks, spots, noise), on frames large enough for
     // their random positions.
     if (width >= kMinArtefactSize && height >= kMinArtefactSize) {
-        filmRandom();  // two idle draws
-        filmRandom();
+        filmRandomFrom(random);  // two idle draws
+        filmRandomFrom(random);
         updateLines(state, width, p);
         drawLines(state, dst, p);
         drawTracks(dst, p);
@@ -134,28 +136,7 @@ void renderOldFilm(OldFilmState& state, const void* srcData, ptrdiff_t srcPitch,
     if (p.fpsMode != 0) holdFrame(state, dst);
 
     if (!isNew) {
-        filmRandomState() = randomAfterShift;
+        random = randomAfterShift;
         std::copy(std::begin(linesAfterShift), std::end(linesAfterShift), state.lines);
     }
-}
-
-uint32_t softSubtract(uint32_t pixel, float d) {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t c = channelOf(pixel, shift);
-        const float v = static_cast<float>(c) - d;
-        const uint32_t result = (v >= 0.0f && v <= 255.0f) ? static_cast<uint32_t>(v) : c;
-        out |= result << shift;
-    }
-    return out;
-}
-
-uint32_t boundedAdd(uint32_t pixel, int64_t d) {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t c = channelOf(pixel, shift);
-        const int64_t s = static_cast<int64_t>(c) + d;
-        out |= ((s >= 1 && s <= 255) ? static_cast<uint32_t>(s) : c) << shift;
-    }
-    return out;
 }

@@ -9,6 +9,7 @@
 
 #include "oldfilm/artefacts.h"
 #include "oldfilm/film_image.h"
+#include "oldfilm/main_pass_kernels.h"
 #include "oldfilm/settings.h"
 
 struct LineSlot {
@@ -20,16 +21,29 @@ struct LineSlot {
 
 inline constexpr int kLineSlots = kMaxLineCount;
 
+// The main pass's pixels for one tint and grain level: made for the first frame and again when either
+// changes (the tables do not depend on anything else).
+struct TintTables {
+    bool made = false;
+    float tint[3] = {};  // red, green, blue, as bounded for the renderer
+    int grainLevel = 0;
+    static constexpr int kMaxGrain = 16;     // grain values 0..15
+    uint32_t pixelOf[kMaxGrain * 256] = {};  // [grain * 256 + luma]: the tinted, masked pixel with its grain
+    MainPassTables tables{};                 // for the kernels; its pixelOf is set where it is used
+};
+
 // The renderer's memory. The module keeps one for the whole process (shared by all instances);
 // tests and benchmarks make their own. Only the hold and the line slots carry anything from one frame
-// to the next; the rest is scratch, written before it is read in every frame and kept only so that
-// its memory is reused. (The frame counter of the frame-rate reduction is in the settings record,
-// the random generator's state is the calling thread's.)
+// to the next; the tint tables are kept while the tint and the grain level stay; the rest is scratch,
+// written before it is read in every frame and kept only so that its memory is reused. (The frame
+// counter of the frame-rate reduction is in the settings record, the random generator's state is
+// the calling thread's.)
 struct OldFilmState {
     // Kept from frame to frame.
     std::vector<uint32_t> holdBuffer;   // the last new frame, row after row without gaps
     int heldWidth = 0, heldHeight = 0;  // the size of the picture it holds; 0 before any
     LineSlot lines[kLineSlots];         // scratch lines, each drawn over several frames
+    TintTables tint;                    // the main pass's pixels for the last tint and grain level
 
     // Scratch of one frame.
     SpotShapes shapes;                   // a spot's mask and weights, set anew before each spot
@@ -85,11 +99,30 @@ FilmParams readFilmParams(const OldFilmSettings& settings);
 void renderOldFilm(OldFilmState& state, const void* src, ptrdiff_t srcPitch, void* dst, ptrdiff_t dstPitch, int width,
                    int height, OldFilmSettings& settings, BandWorker* worker = nullptr);
 
-// The two channel operations of the sparse passes (bits 24-31 of the result are 0).
+// The two channel operations of the sparse passes (bits 24-31 of the result are 0), inline: the
+// passes use them on thousands of pixels a frame.
 // softSubtract: v = c - d in single precision; a channel keeps c when v leaves 0..255, else trunc(v).
-uint32_t softSubtract(uint32_t pixel, float d);
+inline uint32_t softSubtract(uint32_t pixel, float d) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = channelOf(pixel, shift);
+        const float v = static_cast<float>(c) - d;
+        const uint32_t result = (v >= 0.0f && v <= 255.0f) ? static_cast<uint32_t>(v) : c;
+        out |= result << shift;
+    }
+    return out;
+}
+
 // boundedAdd: s = c + d; a channel becomes s when 1 <= s <= 255, else keeps c.
-uint32_t boundedAdd(uint32_t pixel, int64_t d);
+inline uint32_t boundedAdd(uint32_t pixel, int64_t d) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = channelOf(pixel, shift);
+        const int64_t s = static_cast<int64_t>(c) + d;
+        out |= ((s >= 1 && s <= 255) ? static_cast<uint32_t>(s) : c) << shift;
+    }
+    return out;
+}
 
 // Frames smaller than this in either direction get the main pass only.
 inline constexpr int kMinArtefactSize = 15;

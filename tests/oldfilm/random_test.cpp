@@ -29,4 +29,14 @@ TEST(FilmRandom, JumpEqualsThatManySteps) {
     }
 }
 
+// Every draw mod every kind of n: 1, small, odd, the frames' widths and heights less 4, the largest
+// draw and beyond.
+TEST(FilmRandom, DrawModulusIsTheRemainderOfEveryDraw) {
+    const int64_t sizes[] = {1, 2, 3, 5, 16, 41, 100, 572, 716, 1076, 1916, 32767, 32768, 32769, 1 << 20, 1ll << 33};
+    for (int64_t n : sizes) {
+        const DrawModulus modulus(n);
+        for (int draw = 0; draw <= 0x7FFF; ++draw) ASSERT_EQ(modulus.of(draw), draw % n) << draw << " mod " << n;
+    }
+}
+
 }  // namespace

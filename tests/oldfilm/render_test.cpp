@@ -12,6 +12,7 @@
 
 #include "film_test_support.h"
 #include "oldfilm/band_thread.h"
+#include "oldfilm/main_pass_kernels.h"
 #include "oldfilm/passes.h"
 #include "oldfilm/renderer.h"
 #include "tests/support/instruction_sets.h"
@@ -195,15 +196,18 @@ TEST_P(OldFilmKernels, LumaOfEveryColourIsTheTruncatedDoubleSum) {
 
 // The kernel gives the per-pixel result at every width from 1 to 301 (all the steps of eight and
 // sixteen and every tail), for every grain level, with and without the lamp and for every shift, on
-// rows at the top, in the middle and at the bottom of the frame.
+// rows at the top, in the middle and at the bottom of the frame; with a tint whose channels are all
+// products in whole numbers, and with one whose red has none (147: the kernels take the table).
 TEST_P(OldFilmKernels, MatchTheDefinitionAtEveryWidth) {
+    const float tints[][3] = {{247, 223.5f, 181.25f}, {147, 255, 0}};
     for (int w = 1; w <= 301; ++w) {
         for (int h : {1, 7}) {
-            for (int variant = 0; variant < 6; ++variant) {
+            for (int variant = 0; variant < 12; ++variant) {
                 const int grainLevel = variant % 3;
-                const bool lamp = variant >= 3;
+                const bool lamp = variant % 6 >= 3;
+                const float* tint = tints[variant / 6];
                 if (lamp && (w < 2 || h < 2)) continue;  // no ellipse to fall off from
-                OldFilmSettings s = mainPassOnly(247, 223.5f, 181.25f, grainLevel, lamp, true);
+                OldFilmSettings s = mainPassOnly(tint[0], tint[1], tint[2], grainLevel, lamp, true);
                 Picture src = withAlphaAndGrey(makeClipFrame(w, h, variant));
                 Picture want(w, h, 0, 0x11111111u), got(w, h, 2, 0x11111111u);
                 const int choice = (w + variant) % 3;
@@ -218,6 +222,58 @@ TEST_P(OldFilmKernels, MatchTheDefinitionAtEveryWidth) {
                 ASSERT_TRUE(samePixels(want, got)) << w << "x" << h << " variant " << variant;
             }
         }
+    }
+}
+
+// The kernels' products give a channel's tinted value of every luma wherever one is found, and one is
+// found for the presets' tints; a tint with a luma whose double product falls just below a whole number
+// (147: 147 / 255 * 85 gives 48.99...) has none.
+TEST(OldFilmMainPass, TintProductsGiveTheTruncatedDoubleProduct) {
+    struct Values {
+        uint8_t of[256];  // by luma
+    };
+    auto valuesOf = [](float tint) {
+        Values v{};
+        for (int luma = 0; luma < 256; ++luma)
+            v.of[luma] = static_cast<uint8_t>(static_cast<uint32_t>(static_cast<double>(tint) / 255.0 *
+                                                                    static_cast<double>(static_cast<float>(luma))));
+        return v;
+    };
+    for (int quarter = 0; quarter <= 4 * 255; ++quarter) {
+        const float tint = static_cast<float>(quarter) / 4.0f;
+        const Values values = valuesOf(tint);
+        TintProduct product;
+        if (!findTintProduct(values.of, product)) continue;
+        for (uint32_t luma = 0; luma < 256; ++luma)
+            ASSERT_EQ(((luma + product.offset) * product.factor) >> 16, values.of[luma]) << tint << ", luma " << luma;
+    }
+    struct Case {
+        float tint;
+        bool product;
+    };
+    for (const Case c : {Case{255, true}, Case{247, true}, Case{223, true}, Case{181, true}, Case{0, true},
+                         Case{147, false}, Case{89.25f, false}}) {
+        TintProduct product;
+        EXPECT_EQ(findTintProduct(valuesOf(c.tint).of, product), c.product) << c.tint;
+    }
+}
+
+// The state keeps the pixels of the last tint and grain level: frames that change either, or both,
+// or change back, each get the picture of a fresh state.
+TEST(OldFilmMainPass, EachFrameTakesItsOwnTintAndGrain) {
+    struct Case {
+        float r, g, b;
+        int grainLevel;
+    };
+    const Case frames[] = {{247, 223, 181, 1}, {255, 255, 255, 1}, {255, 255, 255, 2}, {147, 255, 0, 2},
+                           {247, 223, 181, 1}, {247, 223, 182, 1}, {247, 223, 181, 0}};
+    OldFilmState kept;
+    Picture src = makeClipFrame(40, 24, 0);
+    for (const Case& c : frames) {
+        OldFilmSettings s = mainPassOnly(c.r, c.g, c.b, c.grainLevel, false, false);
+        OldFilmState fresh;
+        Picture want = renderOnce(fresh, src, s), got = renderOnce(kept, src, s);
+        EXPECT_TRUE(samePixels(want, got)) << c.r << " " << c.g << " " << c.b << ", grain " << c.grainLevel;
     }
 }
 
