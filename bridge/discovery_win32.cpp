@@ -3,6 +3,7 @@
 // first call of a host export.
 #include <windows.h>
 
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -95,6 +96,38 @@ std::vector<VDubModuleInstance*> filtersOf(VDubModuleInstance& first) {
     std::vector<VDubModuleInstance*> all{&first};
     for (const auto& later : first.laterFilters) all.push_back(later.get());
     return all;
+}
+
+// The word size a library file was built for, from its PE header: 32, 64, or 0 when it is none.
+int libraryBits(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    unsigned char header[4096] = {};
+    DWORD got = 0;
+    const BOOL read = ReadFile(file, header, sizeof header, &got, nullptr);
+    CloseHandle(file);
+    if (!read || got < 64 || header[0] != 'M' || header[1] != 'Z') return 0;
+    const DWORD pe = DWORD(header[60]) | DWORD(header[61]) << 8 | DWORD(header[62]) << 16 | DWORD(header[63]) << 24;
+    if (pe > got - 6 || std::memcmp(header + pe, "PE\0\0", 4) != 0) return 0;
+    const unsigned machine = unsigned(header[pe + 4]) | unsigned(header[pe + 5]) << 8;
+    return machine == 0x014C ? 32 : machine == 0x8664 ? 64 : 0;
+}
+
+// A module built for the other word size is not loaded (some systems load it as a library all the
+// same, without its code), and said so once: its filters are not offered.
+bool ofOtherWordSize(const std::wstring& modulePath) {
+    const int bits = libraryBits(modulePath), mine = int(sizeof(void*) * 8);
+    if (bits == 0 || bits == mine) return false;
+    bridgeLog().Write(0, L"%ls%ls is a %d-bit module; this %d-bit bridge cannot load it, so its filters are not offered",
+                      kPluginNoteMarkW, fileNameOf(modulePath).c_str(), bits, mine);
+    return true;
+}
+
+// A module that is no library at all is said so once too.
+void noteUnloadable(const std::wstring& modulePath, DWORD error) {
+    bridgeLog().Write(0, L"%ls%ls cannot be loaded as a library (error %lu), so its filters are not offered",
+                      kPluginNoteMarkW, fileNameOf(modulePath).c_str(), static_cast<unsigned long>(error));
 }
 
 // A filter's key as part of a file name: characters no file name holds become "_".
@@ -218,14 +251,19 @@ int loadModule(VDubModuleInstance& record, const std::wstring& modulePath, const
     int result = 1;
     bool entryReturned = true;
     GuardOutcome outcome;
+    if (ofOtherWordSize(modulePath)) return 1;
     const bool completed = callModule(record, outcome, [&] {  // loading runs the module's own start-up code
         // No error dialogs from the system for a file that is not a loadable library.
         DWORD previousMode = 0;
         SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
         HMODULE library = LoadLibraryW(modulePath.c_str());
+        const DWORD error = GetLastError();
         SetThreadErrorMode(previousMode, nullptr);
         record.filterModule.hInstModule = library;
-        if (library == nullptr) return;
+        if (library == nullptr) {
+            noteUnloadable(modulePath, error);
+            return;
+        }
         record.filterModule.initProc =
             reinterpret_cast<FilterModuleInitProc>(reinterpret_cast<void*>(GetProcAddress(library, kEntryPointName)));
         if (record.filterModule.initProc == nullptr) return;

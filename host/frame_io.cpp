@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "host/utf8.h"
 
@@ -62,6 +63,17 @@ bool readWholeStream(FILE* stream, std::vector<uint8_t>& bytes) {
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    // The runtime opens no folder, and names the refusal wrongly ("permission denied").
+    std::error_code ec;
+#ifdef _WIN32
+    const std::filesystem::path name(fromUtf8(path));
+#else
+    const std::filesystem::path name(path);
+#endif
+    if (std::filesystem::is_directory(name, ec)) {
+        error = "cannot read " + path + ": it is a folder";
+        return false;
+    }
     FILE* f = openFile(path, "rb");
     if (!f) {
         error = "cannot open " + path + ": " + std::strerror(errno);

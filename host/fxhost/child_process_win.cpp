@@ -122,7 +122,9 @@ ChildResult runSelf(const std::vector<std::string>& args, unsigned timeoutMs) {
 }
 
 bool libraryExports(const std::string& path, const char* name) {
-    HMODULE module = LoadLibraryW(fromUtf8(path).c_str());
+    // Mapped without its start-up code: a bridge would discover its modules, and they would stay
+    // loaded after it, for a bridge loaded again in this process to find.
+    HMODULE module = LoadLibraryExW(fromUtf8(path).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
     if (!module) return false;
     bool found = GetProcAddress(module, name) != nullptr;
     FreeLibrary(module);

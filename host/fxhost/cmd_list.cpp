@@ -38,7 +38,17 @@ int runList(const std::vector<std::string>& args) {
     }
     // What the plug-in said of the modules and descriptors it hosts: after the list, or on standard
     // error beside the JSON.
-    for (const std::string& line : accountLines(capture.account())) {
+    std::vector<std::string> lines = accountLines(capture.account());
+    // An editor tells effects apart by their GUID alone.
+    for (size_t i = 0; i < effects.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (effects[i].hasGuid && effects[j].hasGuid && effects[i].guid == effects[j].guid) {
+                lines.push_back("note: effects " + std::to_string(j) + " and " + std::to_string(i) +
+                                " share the GUID " + formatGuidA(effects[i].guid) +
+                                "; an editor tells effects apart by their GUID, so it offers only one of them");
+                break;
+            }
+    for (const std::string& line : lines) {
         if (options.has("json")) std::fprintf(stderr, "fxhost: %s\n", line.c_str());
         else std::printf("%s\n", line.c_str());
     }

@@ -100,8 +100,6 @@ Plan readPlan(const Options& options) {
     plan.png = pngFormat(options, "format", plan.out);
     plan.previewOut = options.value("preview-out");
     plan.previewPng = isPngName(plan.previewOut);
-    if (!plan.previewOut.empty() && plan.previewOut == plan.out)
-        throw FxhostError("--preview-out and --out name the same file", 2);
     return plan;
 }
 
@@ -173,6 +171,19 @@ void warnUnreadOpaque(const std::vector<OpaqueOption>& opaque) {
             warn("--opaque " + o.given + " was not used: the effect did not read \"" + o.name + "\" in this run");
 }
 
+// A bridge whose descriptor is damaged offers its filter all the same, with settings the descriptor
+// did not give: what `fxhost list` says of it is said here too, one line for each such descriptor.
+void warnDescriptorErrors(const std::string& plugin) {
+    if (!libraryExports(plugin, "VirtualdubFilterModuleInit2")) return;
+    const ChildResult list = runSelf({"list", plugin}, 60000);
+    const std::string mark = "descriptor error: ";
+    for (size_t at = list.output.find(mark); at != std::string::npos; at = list.output.find(mark, at + 1)) {
+        if (at != 0 && list.output[at - 1] != '\n') continue;
+        const size_t end = list.output.find_first_of("\r\n", at);
+        warn(list.output.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+}
+
 ImageSpec imageSpec(Size size, bool bottomUp, int32_t pitchPad) {
     ImageSpec spec;
     spec.width = size.width;
@@ -221,15 +232,14 @@ int runRender(const std::vector<std::string>& args) {
     FrameWriter out(plan.out, "--out", plan.png, distinct(sizes));
     FrameWriter preview(plan.previewEvery ? plan.previewOut : "", "--preview-out", plan.previewPng,
                         distinct(previewSizes));
-    if (options.has("list-outputs")) {
-        printOutputs("out", out, plan.out);
-        printOutputs("preview", preview, plan.previewOut);
-        return 0;
-    }
 
-    // Nothing the run reads is ever written over, however it is named; checked before any work.
+    // Every name the run writes is known here. None is written over a file the run reads, however
+    // either is named, and no two outputs share one: checked before any work.
+    checkOutputsApart({&out, &preview});
     InputGuard inputs;
     inputs.add(options.positional(0), "the plug-in");
+    // Files the launcher reads for the run (video clips, which reach this program through pipes).
+    for (const std::string& f : options.values("reads")) inputs.add(f, "the input");
     if (!plan.sessionFile.empty()) inputs.add(plan.sessionFile, "the session file");
     for (const std::string& o : options.values("opaque")) {
         const size_t eq = o.find('=');
@@ -252,6 +262,16 @@ int runRender(const std::vector<std::string>& args) {
         throw FxhostError("--out needs a %d in its name to write PNG frames of more than one frame", 2);
     if (plan.previewPng && !preview.pattern().numbered())
         throw FxhostError("--preview-out needs a %d in its name to write PNG previews", 2);
+    if (!plan.previewOut.empty() && knownFrames > 0 && plan.previewEvery > knownFrames)
+        throw FxhostError("--preview-every " + std::to_string(plan.previewEvery) + " previews none of the run's " +
+                              std::to_string(knownFrames) + " frames, so --preview-out would be empty",
+                          2);
+    if (options.has("list-outputs")) {
+        printOutputs("out", out, plan.out);
+        printOutputs("preview", preview, plan.previewOut);
+        return 0;
+    }
+    warnDescriptorErrors(options.positional(0));  // before any file is open, which the child would inherit
     out.guardAgainst(&inputs);
     preview.guardAgainst(&inputs);
     out.open(framesPerSize(readers, false, 1));

@@ -65,7 +65,7 @@ void prepareChildProcess();
 std::string newTemporaryFile();
 // Sets a variable of this process's environment, which child processes inherit; "" removes it.
 void setEnvironmentVariable(const char* name, const std::string& value);
-// Whether the library at `path` exports `name` (loads the library).
+// Whether the library at `path` exports `name` (maps the library without running its start-up code).
 bool libraryExports(const std::string& path, const char* name);
 std::vector<std::string> commandLineArguments(int argc, char** argv);  // UTF-8
 void setBinaryStdio();
@@ -82,6 +82,10 @@ struct FileIdentity {
     bool operator==(const FileIdentity& o) const { return volume == o.volume && index == o.index; }
 };
 bool fileIdentity(const std::string& path, FileIdentity& identity);
+// The same text for every name of one file to be written, whether it exists yet or not: an existing
+// file's identity, else its folder's identity and its name in lower case (Windows names ignore
+// case); "" for a stream, which many outputs may share.
+std::string outputKey(const std::string& path);
 // Why a new file cannot be made in the folder of `file` ("the folder out does not exist", ...); ""
 // when it can.
 std::string folderProblem(const std::string& file);

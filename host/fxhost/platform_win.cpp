@@ -92,6 +92,31 @@ bool fileIdentity(const std::string& path, FileIdentity& identity) {
     return ok;
 }
 
+std::string outputKey(const std::string& path) {
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Stream) return "";
+    FileIdentity identity;
+    if (fileIdentity(path, identity)) return "file " + std::to_string(identity.volume) + ":" + std::to_string(identity.index);
+    std::wstring full(32768, L'\0');
+    wchar_t* leaf = nullptr;
+    const DWORD n = GetFullPathNameW(fromUtf8(path).c_str(), DWORD(full.size()), full.data(), &leaf);
+    if (n == 0 || n >= full.size()) return "name " + path;
+    std::wstring name = leaf ? std::wstring(leaf) : std::wstring();
+    full.resize(leaf ? size_t(leaf - full.data()) : n);
+    CharLowerBuffW(name.data(), DWORD(name.size()));
+    // The folder by its identity, so that a link to it or another spelling of it is the same folder.
+    HANDLE h = openForQuery(toUtf8(full));
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!known) {
+        CharLowerBuffW(full.data(), DWORD(full.size()));
+        return "name " + toUtf8(full + name);
+    }
+    const uint64_t index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return "in " + std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index) + " " + toUtf8(name);
+}
+
 std::string folderProblem(const std::string& file) {
     const std::wstring folder = folderOfFile(file);
     const std::string named = toUtf8(folder);

@@ -214,6 +214,39 @@ std::vector<std::pair<std::string, Size>> FrameWriter::rawFiles() const {
     return files;
 }
 
+std::vector<std::string> FrameWriter::names() const {
+    if (out_.empty() || out_ == "-") return {};
+    if (!png_) {
+        std::vector<std::string> files;
+        for (const RawFile& f : raw_) files.push_back(f.name);
+        return files;
+    }
+    if (!pattern_.numbered()) return {pattern_.text()};
+    std::string glob = pattern_.glob();
+    for (char& c : glob)
+        if (c == '*') c = '|';
+    return {glob};
+}
+
+void checkOutputsApart(const std::vector<const FrameWriter*>& writers) {
+    std::vector<std::pair<std::string, const FrameWriter*>> seen;  // output key, its writer
+    for (const FrameWriter* w : writers) {
+        for (const std::string& name : w->names()) {
+            const std::string shown = w->png() && w->pattern().numbered() ? w->pattern().text() : name;
+            if (fileKind(name) == FileKind::Folder)
+                throw FxhostError("cannot write " + shown + " (" + w->option() + "): it is a folder", 2);
+            const std::string key = outputKey(name);
+            if (key.empty()) continue;
+            for (const auto& [other, by] : seen)
+                if (other == key)
+                    throw FxhostError("cannot write " + shown + " (" + w->option() + "): " + by->option() +
+                                          " writes it too; each output needs a name of its own",
+                                      2);
+            seen.emplace_back(key, w);
+        }
+    }
+}
+
 void FrameWriter::open(const std::map<Size, int64_t>& framesPerSize) {
     if (out_.empty() || out_ == "-") {
         for (RawFile& f : raw_) f.file = stdout;

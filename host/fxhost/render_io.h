@@ -80,6 +80,10 @@ public:
     std::vector<std::pair<std::string, Size>> rawFiles() const;
     bool png() const { return png_; }
     const NamePattern& pattern() const { return pattern_; }
+    const char* option() const { return option_; }
+    // What it writes, for the check that no two outputs meet: its files, or its PNG name pattern
+    // with the frame number as '|' (a character no file name holds); nothing for standard output.
+    std::vector<std::string> names() const;
     // Makes every raw file, before the first frame: a missing or read-only folder, or too little
     // room for the frames each size gets (where known), ends the run here with one line.
     void open(const std::map<Size, int64_t>& framesPerSize);
@@ -108,6 +112,10 @@ private:
     bool committed_ = false;
     const InputGuard* inputs_ = nullptr;
 };
+
+// Before the first frame: no output is a folder, and no two outputs write one file, through links,
+// spellings, per-size names and PNG patterns. Throws FxhostError with status 2.
+void checkOutputsApart(const std::vector<const FrameWriter*>& writers);
 
 bool isPngName(const std::string& name);  // ends in ".png", any case
 

@@ -6,10 +6,21 @@
 const std::vector<std::string> kRenderValuedOptions = {
     "size",     "frames", "first-frame", "rate",          "origin",      "pitch-pad",        "in",
     "session",  "out",    "format",      "preview-every", "preview-out", "preview-instance", "numbering",
-    "sequence", "set",    "opaque",      "clock",         "state-file"};
+    "sequence", "set",    "opaque",      "clock",         "state-file",  "reads"};
 const std::vector<std::string> kRenderFlags = {"no-sequence", "progress", "list-outputs"};
 
 namespace {
+
+// A name with the extension of a common video file.
+bool isVideoName(const std::string& name) {
+    const size_t dot = name.find_last_of("./\\");
+    if (dot == std::string::npos || name[dot] != '.') return false;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* video : {"mp4", "m4v", "mov", "mkv", "webm", "avi", "mpg", "mpeg", "ts", "mts", "wmv", "flv", "3gp"})
+        if (ext == video) return true;
+    return false;
+}
 
 // One line's KEY=VALUE words; a quoted value may hold blanks, \" and \\.
 std::vector<std::pair<std::string, std::string>> words(const std::string& line, const std::string& where) {
@@ -64,7 +75,14 @@ int64_t parseFrameCount(const std::string& text, const std::string& what) {
     return parseInteger(text, 1, kMaxClipFrames, what);
 }
 
-std::vector<ClipSpec> parseSession(const std::string& text, const std::string& fileName) {
+std::vector<ClipSpec> parseSession(const std::string& given, const std::string& fileName) {
+    // Editors that save UTF-8 may begin the file with a byte-order mark.
+    const std::string text = given.rfind("\xEF\xBB\xBF", 0) == 0 ? given.substr(3) : given;
+    // A file of other bytes than text (a video or a picture given as a session) is refused whole,
+    // so that none of it reaches the terminal.
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F)
+            throw FxhostError(fileName + " is not a session file: it holds bytes that are not text", 2);
     std::vector<ClipSpec> clips;
     const std::string folder = folderOf(fileName);
     size_t start = 0;
@@ -74,8 +92,6 @@ std::vector<ClipSpec> parseSession(const std::string& text, const std::string& f
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         const std::string where = fileName + " line " + std::to_string(lineNumber);
-        if (line.find('\0') != std::string::npos)
-            throw FxhostError(where + ": not a session file (it holds NUL bytes)", 2);
         auto given = words(line, where);
         if (given.empty()) continue;
         if (clips.size() >= kMaxSessionClips)
@@ -91,6 +107,10 @@ std::vector<ClipSpec> parseSession(const std::string& text, const std::string& f
             const std::string what = where + ": " + key;
             if (key == "in") {
                 if (value.empty()) throw FxhostError(what + " names no file", 2);
+                if (isVideoName(value))
+                    throw FxhostError(what + "=" + value +
+                                          " is a video file: a session takes raw BGRA and PNG frames; give videos with --in",
+                                      2);
                 clip.in = value == "-" ? value : relativeTo(folder, value);
             } else if (key == "size") {
                 clip.size = parseSize(value, what);

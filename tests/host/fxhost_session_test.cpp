@@ -98,6 +98,8 @@ TEST(SessionFileTest, RefusesWithTheLineThatIsWrong) {
         {"size 4x4\n", "\"size\" is not KEY=VALUE"},
         {"# nothing\n\n", "s.txt names no clip"},
         {"", "s.txt names no clip"},
+        {"in=clip.MP4 size=4x4\n", "s.txt line 1: in=clip.MP4 is a video file"},
+        {"size=4x4\n\x01\x9a\x7f", "s.txt is not a session file: it holds bytes that are not text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,6 +113,12 @@ TEST(SessionFileTest, RefusesWithTheLineThatIsWrong) {
     std::string many;
     for (size_t i = 0; i <= kMaxSessionClips; ++i) many += "size=1x1\n";
     EXPECT_EQ(refusal([&] { parseSession(many, "s.txt"); }), 2);
+}
+
+TEST(SessionFileTest, ReadsPastAByteOrderMark) {
+    const std::vector<ClipSpec> clips = parseSession("\xEF\xBB\xBFin=a.raw size=4x4\n", "s.txt");
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].in, "a.raw");
 }
 
 TEST(PreviewSizeTest, HalfTheFrameAndAtMost360Wide) {

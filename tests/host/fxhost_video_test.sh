@@ -73,7 +73,7 @@ expect_failure() {  # expect_failure WORDS fxhost-render-args...
 cp small.mp4 mine.mp4
 ln -s mine.mp4 link.mp4
 for spelling in mine.mp4 ./mine.mp4 link.mp4; do
-  expect_failure "cannot write $spelling: it is the input mine.mp4" --in mine.mp4 --out "$spelling"
+  expect_failure "cannot write $spelling (--out): it is the input mine.mp4" --in mine.mp4 --out "$spelling"
 done
 cmp -s mine.mp4 small.mp4 || fail "the input was replaced"
 expect_failure "cannot write nofolder/x.mp4: the folder nofolder does not exist" --in small.mp4 --out nofolder/x.mp4
