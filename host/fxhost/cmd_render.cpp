@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 
+#include "foundation/diagnostic_channel.h"
 #include "host/frame_io.h"
 #include "host/fxhost/fxhost.h"
+#include "host/fxhost/plugin_account.h"
 #include "host/fxhost/render_io.h"
 #include "host/fxhost/session.h"
 
@@ -184,6 +188,45 @@ void warnDescriptorErrors(const std::string& plugin) {
     }
 }
 
+// What a bridge says of the settings blocks it was given: a filter that could not take back the
+// settings of a block (its saved call) keeps its own, and says so in the bridge's log. The log of
+// this run is read afterwards (the person's own KORVEX_LOG from where it stood, else a file of
+// fxhost's own), and each such line becomes one warning.
+class SettingsRefusals {
+public:
+    explicit SettingsRefusals(bool wanted) {
+        if (!wanted) return;
+        const char* own = std::getenv(kDiagnosticLogVariable);
+        if (own != nullptr && *own != '\0') {
+            path_ = own;
+            std::vector<uint8_t> bytes;
+            std::string error;
+            if (readWholeFile(path_, bytes, error)) from_ = bytes.size();
+        } else {
+            capture_ = std::make_unique<DiagnosticCapture>();
+            path_ = capture_->path();
+        }
+    }
+    void warnEach() const {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (path_.empty() || !readWholeFile(path_, bytes, error) || bytes.size() < from_) return;
+        const std::string text(bytes.begin() + std::ptrdiff_t(from_), bytes.end());
+        for (size_t at = text.find(kSettingsRefusedWords); at != std::string::npos;
+             at = text.find(kSettingsRefusedWords, at + 1)) {
+            const size_t start = text.find("Filter=", text.rfind('\n', at) + 1);
+            const size_t end = text.find_first_of("\r\n", at);
+            if (start == std::string::npos || start > at) continue;
+            warn(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        }
+    }
+
+private:
+    std::unique_ptr<DiagnosticCapture> capture_;
+    std::string path_;
+    size_t from_ = 0;
+};
+
 ImageSpec imageSpec(Size size, bool bottomUp, int32_t pitchPad) {
     ImageSpec spec;
     spec.width = size.width;
@@ -279,6 +322,10 @@ int runRender(const std::vector<std::string>& args) {
     StateFile state(options.value("state-file"));
     watchInterruptions();
 
+    // Made before the plug-in is loaded, which reads where its log goes when it first logs; it goes
+    // after the plug-in, which holds the file.
+    const SettingsRefusals refusals(options.has("opaque") &&
+                                    libraryExports(options.positional(0), "VirtualdubFilterModuleInit2"));
     LoadedEffect loaded = chooseEffect(options.positional(0), options.positional(1));
     if (options.has("clock")) fixPluginClock(options.positional(0), clock);
     auto effect = startEffect(loaded);
@@ -354,6 +401,7 @@ int runRender(const std::vector<std::string>& args) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     warnUnreadOpaque(opaque);
+    refusals.warnEach();
     ownPreview.reset();
     effect.reset();
     warnReferenceProblems(*loaded.host);

@@ -27,6 +27,7 @@ public:
     DiagnosticCapture(const DiagnosticCapture&) = delete;
     DiagnosticCapture& operator=(const DiagnosticCapture&) = delete;
     PluginAccount account() const;
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;

@@ -65,7 +65,17 @@ for bad in 'Config(1)' 'Other(1, 2)' 'Config(1, "x")' 'Config(1, 2'; do
   [ "$(colour bad.bgra 0)" = "40 200" ] || fail "$bad: not the default picture: $(colour bad.bgra 0)"
   [ "$(faults bad.log | grep -c 'saved settings refused')" = 1 ] ||
     fail "$bad: not one refusal line: $(faults bad.log)"
+  [ "$(grep -c '^fxhost: warning: Filter="Framework habits": saved settings refused' bad.err)" = 1 ] ||
+    fail "$bad: render does not say so in one line: $(cat bad.err)"
 done
+# Without a log of the person's own, render says so all the same.
+fx render bridge/Korvex.fex "$effect" --size 64x48 --frames 2 --in clip.bgra --out bad.bgra --opaque 0=bad.bin \
+  >/dev/null 2>bad.err || fail "render without a log: $(cat bad.err)"
+grep -q '^fxhost: warning: Filter="Framework habits": saved settings refused' bad.err ||
+  fail "render without a log does not say so: $(cat bad.err)"
+fx render bridge/Korvex.fex "$effect" --size 64x48 --frames 2 --in clip.bgra --out good.bgra --opaque 0=saved.bin \
+  >/dev/null 2>good.err || fail "render: $(cat good.err)"
+! grep -q 'warning' good.err || fail "a warning for settings it took: $(cat good.err)"
 
 # --- aligned rows: where the editor's rows keep the promise and where they do not -----------------
 # (61 pixels: rows of 244 bytes; a padding of 4 bytes: rows of 260 or 276; 64 pixels: rows of 256)
