@@ -170,6 +170,7 @@ bool FilterInstance::call(FilterProc proc, FilterEvent event, int n) {
 bool FilterInstance::callInit(int n) {
     const FilterDefinition& def = definition();
     settingsText_.clear();  // the filter's settings are its defaults again
+    refusedText_.clear();
     if (!def.initProc) return true;
     bridgeLog().Write(n, L"VDF-InitProc_B");
     bridgeLog().DumpData(n, data_.get(), dataSize_);

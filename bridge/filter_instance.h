@@ -201,6 +201,7 @@ private:
     FilterRefusal refusal_ = FilterRefusal::None;
     bool probing_ = false;  // paramProc with the stand-in frame: the caller reports the refusal
     std::string settingsText_;  // the saved call the filter's settings are, as far as known
+    std::string refusedText_;   // the last saved call refused
 
     FilterStateInfo stateInfo_{};
     VDubBitmap srcBitmap_;

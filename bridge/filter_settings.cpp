@@ -66,8 +66,10 @@ bool FilterInstance::saveSettings(std::string& text, int n) {
 
 bool FilterInstance::restoreSettings(const std::string& text, int n) {
     if (settingsText_ == text) return true;  // already the filter's settings
+    if (refusedText_ == text) return false;   // refused already, and said so
     const std::wstring filter = filterText(filter_->definition.name);
     auto refuse = [&](const char* why) {
+        refusedText_ = text;
         bridgeLog().Write(n, L"%lsFilter=\"%ls\": %ls (%hs): \"%.80hs\"; it keeps its current settings",
                           kFilterFaultMarkW, filter.c_str(), kSettingsRefusedWordsW, why, text.c_str());
         return false;
