@@ -8,6 +8,8 @@
 // typed host parameters into the filter's data at the descriptor's offsets.
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "bridge/module_registry.h"
 #include "foundation/com_object.h"
@@ -86,6 +88,8 @@ public:
 
     // True when the user confirmed the dialog and the new data went into the parameter set.
     bool ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window);
+    // The block that keeps the filter's current settings (effects_params_ui.cpp).
+    std::vector<uint8_t> settingsBlock(int n, std::string& script);
     // The project's block (`whole`: every byte, else through the descriptor's window) into the filter.
     void applyBlock(const void* value, uint32_t size, bool whole);
     FxBool FXCALL ShowFilterDialog(IFxParamSet* set, void*, void*, IFxWindowSource* window) override {

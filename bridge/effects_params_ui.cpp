@@ -85,20 +85,23 @@ void BaseUI::logReadParams(const wchar_t* line) {
 int32_t CustomUI::AllocateParameterSet(IFxParamSet* set, IFxParamFactory* factory) {
     logBanner(0, L"AllocateParameterSet");
     paramProcStep(L"VDF-paramProc - Flags:%d dwFlags: %4x", L"VDF-Set-paramProc: %d", true);
-    // A filter that writes its settings as a script call keeps them so in the project: its memory
-    // may hold addresses that mean nothing in another process.
     std::string text;
-    if (instance_ && instance_->saveSettings(text, 0)) {
-        const std::vector<uint8_t> block = scriptBlock(text);
-        ParamSetBuilder(set, factory).AddOpaque(L"FILTERDATA", kFilterDataId, block.data(), uint32_t(block.size()));
-        bridgeLog().Write(0, L"AllocateParamSet: Script - %hs", text.c_str());
-    } else {
-        ParamSetBuilder(set, factory).AddOpaque(L"FILTERDATA", kFilterDataId, filterData(),
-                                                uint32_t(filterDataSize()));
-        bridgeLog().Write(0, L"AllocateParamSet: Opaque - Size=%d", filterDataSize());
-    }
+    const std::vector<uint8_t> block = settingsBlock(0, text);
+    ParamSetBuilder(set, factory).AddOpaque(L"FILTERDATA", kFilterDataId, block.data(), uint32_t(block.size()));
+    if (!text.empty()) bridgeLog().Write(0, L"AllocateParamSet: Script - %hs", text.c_str());
+    else bridgeLog().Write(0, L"AllocateParamSet: Opaque - Size=%d", filterDataSize());
     addLogLevelParameter(set, factory);
     return kFxOk;
+}
+
+// The block that keeps the filter's current settings in the project. A filter that writes its
+// settings as a script call keeps them so (`script` is the call): its memory may hold addresses
+// that mean nothing in another process. Any other filter keeps its data block (`script` empty).
+std::vector<uint8_t> CustomUI::settingsBlock(int n, std::string& script) {
+    if (instance_ && instance_->saveSettings(script, n)) return scriptBlock(script);
+    script.clear();
+    const uint8_t* data = filterData();
+    return std::vector<uint8_t>(data, data ? data + filterDataSize() : data);
 }
 
 // The project's block into the filter: a saved script call through the filter's function, raw
@@ -151,12 +154,8 @@ bool CustomUI::ShowFilterDialog(IFxParamSet* set, IFxWindowSource* window) {
     if (r != 0) return false;
 
     std::string text;
-    if (fi.saveSettings(text, n)) {
-        const std::vector<uint8_t> block = scriptBlock(text);
-        reader.SetOpaque(kFilterDataId, block.data(), uint32_t(block.size()));
-    } else {
-        reader.SetOpaque(kFilterDataId, data, uint32_t(fi.dataSize()));
-    }
+    const std::vector<uint8_t> block = settingsBlock(n, text);
+    reader.SetOpaque(kFilterDataId, block.data(), uint32_t(block.size()));
     fi.events().paramsChanged = true;
     return true;
 }

@@ -284,16 +284,21 @@ bool FilterInstance::alignRowsIfAsked() {
     const bool inPlace = dstBitmap_.data == srcBitmap_.data;
     if (!rowsAligned(srcBitmap_) && !alignedSource_.take(srcBitmap_, true)) return false;
     if (inPlace) {
-        dstBitmap_.data = srcBitmap_.data;
-        dstBitmap_.pitch = srcBitmap_.pitch;
-        dstBitmap_.modulo = srcBitmap_.modulo;
-        dstBitmap_.size = srcBitmap_.size;
+        destinationOverSource();
     } else if (!rowsAligned(dstBitmap_) && !alignedDestination_.take(dstBitmap_, false)) {
         alignedSource_.giveBack(srcBitmap_, false);
         return false;
     }
     describePixmaps();
     return true;
+}
+
+// In place, the destination is the source's memory, wherever that lies for the run.
+void FilterInstance::destinationOverSource() {
+    dstBitmap_.data = srcBitmap_.data;
+    dstBitmap_.pitch = srcBitmap_.pitch;
+    dstBitmap_.modulo = srcBitmap_.modulo;
+    dstBitmap_.size = srcBitmap_.size;
 }
 
 // After the run: what the filter wrote back into the editor's buffers (when it returned), and the
@@ -304,10 +309,7 @@ void FilterInstance::giveAlignedRowsBack(bool returned) {
     alignedDestination_.giveBack(dstBitmap_, returned);
     alignedSource_.giveBack(srcBitmap_, returned && inPlace);
     if (inPlace) {
-        dstBitmap_.data = srcBitmap_.data;
-        dstBitmap_.pitch = srcBitmap_.pitch;
-        dstBitmap_.modulo = srcBitmap_.modulo;
-        dstBitmap_.size = srcBitmap_.size;
+        destinationOverSource();
     }
     describePixmaps();
 }

@@ -183,6 +183,7 @@ private:
     void describeStandInSource();
     void copySourceLayoutToDestination();
     bool alignRowsIfAsked();
+    void destinationOverSource();
     void giveAlignedRowsBack(bool returned);
     // Filters built for version 12 of the interface or later describe their destination in
     // paramProc, from the source they are shown: they get paramProc before every start.

@@ -1,9 +1,12 @@
 #include "bridge/filter_script.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "bridge/effects_params.h"
 
 namespace {
 
@@ -172,7 +175,9 @@ bool scriptArgRecords(const char* argKinds, const ScriptCall& call, ScriptArgRec
         ScriptValue v{};
         const bool numeric = a.kind != ScriptArg::Kind::String;
         const double asReal = a.kind == ScriptArg::Kind::Double ? a.real : double(a.integer);
-        const int64_t asInteger = a.kind == ScriptArg::Kind::Double ? int64_t(a.real) : a.integer;
+        // A double beyond the 64-bit range gives no integer (refused below); the conversion itself
+        // stays defined for any value.
+        const int64_t asInteger = a.kind == ScriptArg::Kind::Double ? truncateToInt64(a.real) : a.integer;
         if (a.kind == ScriptArg::Kind::Double && !(a.real > -9.2e18 && a.real < 9.2e18) && want != 'd' && want != 'v')
             return false;
         switch (want) {
